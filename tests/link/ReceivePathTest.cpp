@@ -1,0 +1,220 @@
+// The receive path without a port: chunks go through ProcessReceivedText exactly as the
+// port's notification or the debug console hands them over.
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <optional>
+
+#include "TestRegistry.h"
+#include "WindowFixture.h"
+#include "autotests/ResultStore.h"
+#include "core/ProgramState.h"
+#include "link/Connection.h"
+#include "ui/MainForm.h"
+
+namespace {
+
+// The frames the dispatcher saw, from the memo's "Executed: " / "Unknown command: " lines.
+QStringList DispatchedLines(TMForm& form)
+{
+    QStringList lines;
+    for (const QString& line : form.DebugMemo->toPlainText().split(u'\n'))
+        if (!line.startsWith(QLatin1String("Received: ")) && !line.isEmpty())
+            lines << line;
+    return lines;
+}
+
+} // namespace
+
+class ReceivePathTest : public QObject {
+    Q_OBJECT
+    std::optional<TWindowFixture> Fixture;
+
+    void Receive(const QString& chunk)
+    {
+        GuardEvent([&] { ProcessReceivedText(chunk); });
+    }
+
+private slots:
+    void init() { Fixture.emplace(); }
+    void cleanup() { TARVIK_FINISH_WINDOW(Fixture); }
+
+    void FramesAreCutFromChunks_data()
+    {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::addColumn<QStringList>("dispatched");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("frame split over two chunks") << QStringList{"!GV", ";#"} << QStringList{"Unknown command: !GV;#"} << "";
+        QTest::newRow("junk in front dropped") << QStringList{"xx!AT;#!ATE;#"}
+                                               << QStringList{"Executed: !AT;#", "Executed: !ATE;#"} << "";
+        QTest::newRow("text between frames becomes the next frame's head")
+            << QStringList{"!AT;#zz!ATE;#"} << QStringList{"Executed: !AT;#", "Unknown command: zz!ATE;#"} << "";
+        QTest::newRow("lone # waits, then is dropped") << QStringList{"#", "!AT;#"} << QStringList{"Executed: !AT;#"} << "";
+        QTest::newRow("text without ! waits") << QStringList{"abc"} << QStringList{} << "abc";
+        QTest::newRow("waiting text dropped by the next !") << QStringList{"abc", "!AT;#"}
+                                                            << QStringList{"Executed: !AT;#"} << "";
+        QTest::newRow("incomplete tail kept") << QStringList{"!AT;#!VC;3;1"} << QStringList{"Executed: !AT;#"} << "!VC;3;1";
+        QTest::newRow("# before any ! in the rest") << QStringList{"!AT;#x#!ATE;#"}
+                                                    << QStringList{"Executed: !AT;#", "Unknown command: x#",
+                                                                   "Executed: !ATE;#"}
+                                                    << "";
+        QTest::newRow("empty chunk re-runs the buffer") << QStringList{"!AT", ""} << QStringList{} << "!AT";
+    }
+    void FramesAreCutFromChunks()
+    {
+        QFETCH(QStringList, chunks);
+        QFETCH(QStringList, dispatched);
+        QFETCH(QString, left);
+        TMForm& form = Fixture->Open();
+        for (const QString& chunk : chunks)
+            Receive(chunk);
+        QCOMPARE(DispatchedLines(form), dispatched);
+        QCOMPARE(ReceiveBuffer, left);
+        // Every chunk is shown as received, once.
+        QCOMPARE(form.DebugMemo->toPlainText().count("Received: "), chunks.size());
+    }
+
+    void ABadFieldDropsTheRestOfItsChunk()
+    {
+        TMForm& form = Fixture->Open();
+        Receive("!AT;#!FAN;abc;10;#!ATE;#");
+        QCOMPARE(Fixture->Dialogs.TakeAll(),
+                 QStringList{DescribeDialog("Error", ApplicationTitle(), "'abc' is not a valid integer value.",
+                                            TDialogIcon::Error)});
+        QCOMPARE(DispatchedLines(form), QStringList{"Executed: !AT;#"});
+        QVERIFY(ReceiveBuffer.isEmpty());
+        QVERIFY(CrossLoadRunning);
+        // The next chunk is processed normally.
+        Receive("!ATE;#");
+        QVERIFY(!CrossLoadRunning);
+        QCOMPARE(DispatchedLines(form).last(), QString("Executed: !ATE;#"));
+    }
+
+    void JunkWithoutFramesDoesNotGrowTheBuffer()
+    {
+        Fixture->Open();
+        Receive(QString(40000, u'x'));
+        Receive("!" + QString(70000, u'x'));
+        QCOMPARE(ReceiveBuffer.size(), ReceiveBufferLimit);
+        Receive("!AT;#");  // the next frame still gets through
+        QVERIFY(CrossLoadRunning);
+        QVERIFY(ReceiveBuffer.isEmpty());
+    }
+
+    void CrossLoadPointsAreStored()
+    {
+        TMForm& form = Fixture->Open();
+        // Point 201 is row 2, column 2; eleven voltage and current pairs.
+        QString frame = "!G;201;";
+        for (int k = 1; k <= 11; ++k)
+            frame += QString("%1.5;%2;").arg(k).arg(k + 10);
+        Receive(frame + "#");
+        for (int k = 1; k <= 11; ++k) {
+            QCOMPARE(ResultStore.CrossLoadGrid[k][2][2].voltage, k + 0.5f);
+            QCOMPARE(ResultStore.CrossLoadGrid[k][2][2].current, float(k + 10));
+        }
+        // A bad current in the second pair keeps the first pair only; the frame is still
+        // logged and the rest of the chunk is processed.
+        Receive("!G;5;3.3;1;5.1;x;12.1;2;#!AT;#");
+        QCOMPARE(CrossLoadAt(1, 5).voltage, 3.3f);
+        QCOMPARE(CrossLoadAt(2, 5).voltage, 0.0f);
+        QCOMPARE(CrossLoadAt(3, 5).voltage, 0.0f);
+        QVERIFY(CrossLoadRunning);
+        // The point number keeps 16 bits; a point outside the grid is ignored.
+        Receive("!G;65537;7;0.5;#!G;12000;9;9;#");
+        QCOMPARE(CrossLoadAt(1, 1).voltage, 7.0f);
+        QCOMPARE(DispatchedLines(form),
+                 (QStringList{"Executed: " + frame + "#", "Executed: !G;5;3.3;1;5.1;x;12.1;2;#", "Executed: !AT;#",
+                              "Executed: !G;65537;7;0.5;#", "Executed: !G;12000;9;9;#"}));
+    }
+
+    void NoisePointsAreStored()
+    {
+        Fixture->Open();
+        Receive("!N;11999;1;2;3;4;5;6;7;8;9;10;70000;#");
+        for (int k = 1; k <= 10; ++k)
+            QCOMPARE(NoiseAt(k, 11999), uint16_t(k));
+        QCOMPARE(NoiseAt(11, 11999), uint16_t(70000 - 65536));
+        Receive("!N;0;40;4x;50;#");
+        QCOMPARE(NoiseAt(1, 0), uint16_t(40));
+        QCOMPARE(NoiseAt(2, 0), uint16_t(0));
+        QCOMPARE(NoiseAt(3, 0), uint16_t(0));
+    }
+
+    void StandbyPointsAreStored()
+    {
+        Fixture->Open();
+        Receive("!S;199;5.01;3;#");
+        QCOMPARE(ResultStore.StandbyRun[199].voltage, 5.01f);
+        QCOMPARE(ResultStore.StandbyRun[199].current, 3.0f);
+        // Both values are converted before either is stored.
+        Receive("!S;7;5.02;x;#!S;200;5;1;#");
+        QCOMPARE(ResultStore.StandbyRun[7].voltage, 0.0f);
+        // A bad step number is not guarded: the chunk ends there.
+        Receive("!S;x;5;1;#!AT;#");
+        QCOMPARE(Fixture->Dialogs.TakeAll(),
+                 QStringList{DescribeDialog("Error", ApplicationTitle(), "'x' is not a valid integer value.",
+                                            TDialogIcon::Error)});
+        QVERIFY(!CrossLoadRunning);
+    }
+
+    void EfficiencyPointsAreStored()
+    {
+        Fixture->Open();
+        Receive("!FAM;3;97;88;41.5;1200;1350;#");
+        const EfficiencyPoint& ratio = ResultStore.EfficiencyRun.ratios[3];
+        const ThermalPoint& thermal = ResultStore.EfficiencyRun.thermal[3];
+        QCOMPARE(ratio.powerFactor, uint8_t(97));
+        QCOMPARE(ratio.efficiency, uint8_t(88));
+        QCOMPARE(thermal.temperature, 41.5f);
+        QCOMPARE(thermal.fan1Speed, uint16_t(1200));
+        QCOMPARE(thermal.fan2Speed, uint16_t(1350));
+        // Fields before a bad one stay; the power factor keeps its low 8 bits.
+        Receive("!FAM;4;300;87;hot;1;1;#");
+        QCOMPARE(ResultStore.EfficiencyRun.ratios[4].powerFactor, uint8_t(44));
+        QCOMPARE(ResultStore.EfficiencyRun.ratios[4].efficiency, uint8_t(87));
+        QCOMPARE(ResultStore.EfficiencyRun.thermal[4].fan1Speed, uint16_t(0));
+        // Even the step number is guarded here: no dialog, the chunk goes on.
+        Receive("!FAM;x;1;#!FAM;200;1;1;1;1;1;#!AT;#");
+        QVERIFY(CrossLoadRunning);
+    }
+
+    void TestFramesSwitchTheButtons_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("startButton");
+        QTest::addColumn<QString>("stopButton");
+        QTest::newRow("cross-load") << "!AT;#" << "!ATE;#" << "bATStart" << "bATStop";
+        QTest::newRow("noise") << "!NTS;#" << "!NTE;#" << "bStartNoise" << "bStopNoise";
+        QTest::newRow("efficiency") << "!FAMS;#" << "!FAE;#" << "bStartPFC" << "bStopPFC";
+    }
+    void TestFramesSwitchTheButtons()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, startButton);
+        QFETCH(QString, stopButton);
+        TMForm& form = Fixture->Open();
+        auto* startControl = form.findChild<QPushButton*>(startButton);
+        auto* stopControl = form.findChild<QPushButton*>(stopButton);
+        Receive(start);
+        QVERIFY(!startControl->isEnabled() && stopControl->isEnabled());
+        Receive(end);
+        QVERIFY(startControl->isEnabled() && !stopControl->isEnabled());
+    }
+
+    void StandbyEndReenablesItsStart()
+    {
+        TMForm& form = Fixture->Open();
+        form.bSTStart->setEnabled(false);
+        form.bSTStop->setEnabled(true);
+        Receive("!STE;#");
+        QVERIFY(form.bSTStart->isEnabled() && !form.bSTStop->isEnabled());
+    }
+};
+
+TARVIK_TEST(ReceivePathTest)
+#include "ReceivePathTest.moc"
