@@ -13,15 +13,34 @@ QString Waiting;          // the waiting lines, joined by '\n' as the memo's blo
 int WaitingLines = 0;
 QElapsedTimer SinceFlush;
 
-// Takes out the oldest lines beyond DebugMemoLineLimit in one edit. The selection is made by
+// Where the memo's text must start so it keeps at most DebugMemoLineLimit lines and
+// DebugMemoCharLimit characters: always at the start of a line, never beyond the last one.
+int FirstKeptPosition(const QTextDocument& document)
+{
+    int first = 0;
+    const int excessLines = document.blockCount() - DebugMemoLineLimit;
+    if (excessLines > 0)
+        first = document.findBlockByNumber(excessLines).position();
+    // characterCount() counts the document's closing separator as well.
+    const int excessChars = document.characterCount() - 1 - DebugMemoCharLimit;
+    if (excessChars > first) {
+        QTextBlock block = document.findBlock(excessChars);
+        if (block.position() < excessChars && block.next().isValid())
+            block = block.next();
+        first = std::max(first, block.position());
+    }
+    return first;
+}
+
+// Takes out the oldest lines beyond the memo's bounds in one edit. The selection is made by
 // position: moving a cursor block by block would lay out every line on the way.
 void TrimToLimit(QTextDocument& document)
 {
-    const int excess = document.blockCount() - DebugMemoLineLimit;
-    if (excess <= 0)
+    const int first = FirstKeptPosition(document);
+    if (first <= 0)
         return;
     QTextCursor cursor(&document);
-    cursor.setPosition(document.findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    cursor.setPosition(first, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 } // namespace
@@ -34,8 +53,9 @@ void AppendDebugLine(const QString& line)
     ++WaitingLines;
     if (!SinceFlush.isValid())
         SinceFlush.start();
-    // The memo keeps no more than its limit anyway; beyond that waiting only costs memory.
-    if (WaitingLines >= DebugMemoLineLimit || SinceFlush.elapsed() >= FeedIntervalMs)
+    // The memo keeps no more than its limits anyway; beyond them waiting only costs memory.
+    if (WaitingLines >= DebugMemoLineLimit || Waiting.size() >= DebugMemoCharLimit ||
+        SinceFlush.elapsed() >= FeedIntervalMs)
         FlushDebugLines();
 }
 
@@ -63,3 +83,5 @@ void ClearDebugMemo()
 }
 
 int WaitingDebugLines() { return WaitingLines; }
+
+int WaitingDebugChars() { return int(Waiting.size()); }

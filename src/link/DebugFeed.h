@@ -12,6 +12,11 @@
 // left connected for a shift does not fill the memory.
 constexpr int DebugMemoLineLimit = 50000;
 
+// ... and no more than this many characters: one received chunk is one line and can be as long
+// as the port's read buffer (4 MiB), so a line count alone does not bound the memory. The newest
+// line is always kept whole, so the memo holds at most this plus one chunk.
+constexpr int DebugMemoCharLimit = 4 * 1024 * 1024;
+
 // The longest a line waits for the memo while text keeps arriving.
 constexpr int FeedIntervalMs = 100;
 
@@ -26,3 +31,6 @@ void ClearDebugMemo();
 
 // How many lines wait for the memo now (never as many as the memo keeps).
 int WaitingDebugLines();
+
+// How many characters wait for the memo now (never more than the memo keeps, plus one line).
+int WaitingDebugChars();

@@ -122,6 +122,33 @@ private slots:
         FlushDebugLines();
         QCOMPARE(form.DebugMemo->blockCount(), DebugMemoLineLimit);
     }
+    void TheMemoIsBoundedInCharactersToo()
+    {
+        // Each received chunk is one line, and a chunk can be as long as the port's buffer:
+        // long lines are bounded by their characters, and the newest line is always kept whole.
+        TMForm& form = Fixture->Open();
+        const QString chunk = QString(300000, u'x');
+        int mostWaiting = 0;
+        for (int n = 0; n < 16; ++n) {
+            AppendDebugLine(QStringLiteral("Received: %1 ").arg(n) + chunk);
+            mostWaiting = std::max(mostWaiting, WaitingDebugChars());
+        }
+        QVERIFY2(mostWaiting < DebugMemoCharLimit + 300020, qPrintable(QString::number(mostWaiting)));
+        FlushDebugLines();
+        const QString memo = form.DebugMemo->toPlainText();
+        QVERIFY2(memo.size() <= DebugMemoCharLimit, qPrintable(QString::number(memo.size())));
+        QVERIFY(memo.size() > DebugMemoCharLimit - 300020);  // whole lines taken out, no more
+        QVERIFY(memo.startsWith(QStringLiteral("Received: ")));
+        QVERIFY(memo.endsWith(QStringLiteral("Received: 15 ") + chunk));
+        // One line longer than the bound replaces everything before it, and stays whole.
+        const QString huge = QString(DebugMemoCharLimit + 10, u'y');
+        AppendDebugLine(huge);
+        FlushDebugLines();
+        QCOMPARE(form.DebugMemo->toPlainText().size(), huge.size());
+        AppendDebugLine(QStringLiteral("Executed: !AT;#"));
+        FlushDebugLines();
+        QCOMPARE(form.DebugMemo->toPlainText(), QStringLiteral("Executed: !AT;#"));
+    }
     void AChunkStoppedByABadFrameLeavesItsLinesInTheMemo()
     {
         TMForm& form = Fixture->Open();
