@@ -1,9 +1,13 @@
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
+#include <csignal>
 #include <optional>
+#include <sys/resource.h>
 
 #include "ProgramFixture.h"
 #include "TestRegistry.h"
@@ -136,6 +140,73 @@ private slots:
         WriteLogLine("Received: later");
         QVERIFY(Fixture->Dialogs.Calls.isEmpty());
         QCOMPARE(LogFiles().size(), 4);
+    }
+
+    void AFileSizeLimitIsReportedWithTheSystemsReason()
+    {
+        // Cut short by the system (a full disk, a file-size limit), a write leaves Qt without a
+        // reason of its own; the message gives the system's.
+        AppSettings.WriteLog = true;
+        OpenLog();
+        WriteLogLine("Received: !GV;#");
+        const qint64 written = QFileInfo(Fixture->Path("log/" + LogFiles().value(0))).size();
+        QVERIFY(written > 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+        rlimit lowered = limit;
+        lowered.rlim_cur = rlim_t(written + 10);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &lowered) == 0);
+        WriteLogLine("Received: a line that does not fit");
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(Fixture->Dialogs.TakeAll(),
+                 QStringList{DescribeDialog("MessageBox", "Error",
+                                            "Error writing log file! Logging has stopped (File too large).",
+                                            TDialogIcon::Error)});
+    }
+
+    void ALongRunGoesOnInPartsAndTheFolderKeepsTheNewest()
+    {
+        AppSettings.WriteLog = true;
+        LogPartBytes = 1000;
+        LogFolderBytes = 3500;
+        QDir().mkdir(Fixture->Path("log"));
+        Fixture->WriteFile("log/notes.txt", QByteArray(5000, 'n'));  // not the program's: kept
+        OpenLog();
+        const QString base = LogFiles().filter(QRegularExpression("^\\d")).value(0).chopped(4);
+        for (int n = 0; n < 100; ++n)
+            WriteLogLine(QString("Executed: !VC;%1;12.000;#").arg(n, 3, 10, QChar('0')));
+        QVERIFY(Fixture->Dialogs.Calls.isEmpty());
+        QStringList parts = LogFiles();
+        QVERIFY(parts.removeOne("notes.txt"));
+        QCOMPARE(Fixture->ReadFile("log/notes.txt").size(), 5000);
+        // Each part within its bound; the oldest parts gone, the newest kept in order, line for line.
+        qint64 total = 0;
+        QByteArray kept;
+        std::sort(parts.begin(), parts.end(), [&](const QString& a, const QString& b) {
+            const auto number = [&](const QString& name) {
+                return name == base + ".txt" ? 1 : name.mid(base.size() + 2).section(')', 0, 0).toInt();
+            };
+            return number(a) < number(b);
+        });
+        for (const QString& part : parts) {
+            const QByteArray text = Fixture->ReadFile("log/" + part);
+            QVERIFY2(text.size() <= 1000, qPrintable(part));
+            QVERIFY2(part.startsWith(base), qPrintable(part));
+            total += text.size();
+            kept += text;
+        }
+        QVERIFY2(total <= 3500, qPrintable(QString::number(total)));
+        QVERIFY(!parts.contains(base + ".txt"));
+        QVERIFY(parts.size() >= 3);
+        QList<QByteArray> lines = kept.split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        QVERIFY(lines.last().endsWith(": Executed: !VC;099;12.000;#\r"));
+        const int first = lines.first().mid(lines.first().indexOf("!VC;") + 4, 3).toInt();
+        for (int n = 0; n < lines.size(); ++n)
+            QVERIFY2(lines[n].contains(QString("!VC;%1;").arg(first + n, 3, 10, QChar('0')).toLatin1()),
+                     lines[n].constData());
     }
 
     void MidnightLeavesTheTimeOut()
