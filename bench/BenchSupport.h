@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -48,24 +49,28 @@ inline double CpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The most resident memory this process has had, in KiB.
-inline long PeakMemoryKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// The resident memory now, in KiB.
-inline long CurrentMemoryKb()
+// A "Vm...:" figure of /proc/self/status, in KiB (0 when it cannot be read).
+inline long StatusMemoryKb(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
     return 0;
+}
+
+// The resident memory now, in KiB.
+inline long CurrentMemoryKb() { return StatusMemoryKb("VmRSS:"); }
+
+// The most resident memory this process has had, in KiB. The kernel updates its high-water
+// marks lazily, so either can lag behind the figure read now: the peak is never less than that.
+inline long PeakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::max({long(usage.ru_maxrss), StatusMemoryKb("VmHWM:"), CurrentMemoryKb()});
 }
 
 // Writes settings.ini into the program directory `dir` (lines joined with CR LF).

@@ -4,7 +4,8 @@
 // stand-run tests started from its button, then polled again. Prints the process's resident
 // memory at the start, once the bounded buffers are full (the debug memo holds its 50,000
 // lines), along the way and at the end, and whether anything went wrong (a dialog, a run that did
-// not end). Exits 1 when something went wrong; memory is for reading.
+// not end). Exits 1 when something went wrong or the memory rose through the last polls, when
+// every bounded buffer was full already.
 //   bench_soak [polls]   (default 36000: an hour of polling at 100 ms)
 
 #include <QApplication>
@@ -58,6 +59,10 @@ void Report(const char* when, long kb)
     std::fflush(stdout);
 }
 
+// How much the memory may rise over the last polls, when every bounded buffer is full already:
+// allocator noise is well below this; a buffer that grows per poll answer is above it.
+constexpr long LastPhaseRiseKb = 8 * 1024;
+
 // The live-reading answers (17 frames each) dispatched so far.
 uint64_t Answers(uint64_t framesAtStart) { return (DispatchedFrames - framesAtStart) / 17; }
 
@@ -99,9 +104,10 @@ int main(int argc, char** argv)
     Report("start (connected, supply on)", CurrentMemoryKb());
 
     long warm = 0;  // once the memo is full
-    const auto poll = [&](uint64_t count, bool reportFull) {
+    // Polls until `count` more answers are in, reporting the memory at every quarter.
+    const auto poll = [&](uint64_t count, bool watchMemo) {
         const uint64_t frames = DispatchedFrames;
-        bool fullSeen = !reportFull || warm > 0;
+        bool fullSeen = !watchMemo || warm > 0;
         uint64_t nextReport = count / 4;
         const int64_t started = MonotonicNs();
         while (Answers(frames) < count) {
@@ -116,7 +122,7 @@ int main(int argc, char** argv)
                 warm = CurrentMemoryKb();
                 Report("memo full (warm)", warm);
             }
-            if (reportFull && Answers(frames) >= nextReport && nextReport < count) {
+            if (Answers(frames) >= nextReport && nextReport < count) {
                 const QString when = QStringLiteral("after %1 polls").arg(nextReport);
                 Report(qPrintable(when), CurrentMemoryKb());
                 nextReport += count / 4;
@@ -147,9 +153,18 @@ int main(int argc, char** argv)
         }
         Report(qPrintable(QStringLiteral("after the %1").arg(run.Name)), CurrentMemoryKb());
     }
+    const long beforeLastPolls = CurrentMemoryKb();
     poll(polls / 10, false);
     const long end = CurrentMemoryKb();
     Report("end", end);
+    // Everything that fills is full by now: what the last polls add is a leak.
+    const long lastRise = end - beforeLastPolls;
+    std::printf("soak: growth through the last %llu polls: %+ld KiB\n", static_cast<unsigned long long>(polls / 10),
+                lastRise);
+    if (lastRise > LastPhaseRiseKb) {
+        std::printf("soak: memory rose through the last polls by more than %s\n", qPrintable(Kb(LastPhaseRiseKb)));
+        failed = true;
+    }
     if (warm > 0)
         std::printf("soak: growth from the full memo to the end: %+ld KiB\n", end - warm);
     std::printf("soak: growth from after the polls to the end: %+ld KiB; peak %s; %llu frames dispatched\n",
