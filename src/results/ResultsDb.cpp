@@ -1,0 +1,453 @@
+#include "results/ResultsDb.h"
+
+#include <QAtomicInt>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+
+namespace {
+
+QAtomicInt ConnectionCount;
+
+bool IsPostgres(const TResultsDbSettings& settings) { return settings.Driver == QLatin1String("postgresql"); }
+
+// The migrations, oldest first: migration n brings the schema from version n - 1 to n. "%ID%"
+// stands for the driver's auto-numbered key. Times are UTC text that sorts as it reads.
+const std::vector<QStringList>& Migrations()
+{
+    static const std::vector<QStringList> migrations = {
+        {
+            "CREATE TABLE units ("
+            " id %ID%,"
+            " uid TEXT NOT NULL UNIQUE,"
+            " serial TEXT NOT NULL,"
+            " model TEXT NOT NULL DEFAULT '',"
+            " vendor TEXT NOT NULL DEFAULT '',"
+            " station TEXT NOT NULL DEFAULT '',"
+            " operator TEXT NOT NULL DEFAULT '',"
+            " plan TEXT NOT NULL DEFAULT '',"
+            " limits_profile TEXT NOT NULL DEFAULT '',"
+            " started TEXT NOT NULL,"
+            " ended TEXT NOT NULL DEFAULT '',"
+            " verdict TEXT NOT NULL,"
+            " data_file TEXT NOT NULL DEFAULT '',"
+            " record_file TEXT NOT NULL DEFAULT '',"
+            " report_file TEXT NOT NULL DEFAULT '',"
+            " judgement_file TEXT NOT NULL DEFAULT '')",
+            "CREATE INDEX units_started ON units (started)",
+            "CREATE INDEX units_serial ON units (serial, started)",
+            "CREATE TABLE items ("
+            " unit_id BIGINT NOT NULL REFERENCES units (id) ON DELETE CASCADE,"
+            " item TEXT NOT NULL,"
+            " rail TEXT NOT NULL DEFAULT '',"
+            " value DOUBLE PRECISION,"
+            " lower_limit DOUBLE PRECISION,"
+            " upper_limit DOUBLE PRECISION,"
+            " verdict TEXT NOT NULL)",
+            "CREATE INDEX items_unit ON items (unit_id)",
+        },
+    };
+    return migrations;
+}
+
+QVariant OptionalValue(const std::optional<double>& value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double));
+}
+
+std::optional<double> OptionalFrom(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+} // namespace
+
+// A query on this database's connection that throws instead of returning false.
+class TResultsDb::TQuery {
+public:
+    explicit TQuery(const QString& connection) : Query(QSqlDatabase::database(connection, false)) {}
+    TQuery& Prepare(const QString& sql)
+    {
+        if (!Query.prepare(sql))
+            Fail();
+        return *this;
+    }
+    TQuery& Bind(const QVariant& value)
+    {
+        // A text never set is an empty text in the database, not a missing one.
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            Query.addBindValue(QStringLiteral(""));
+        else
+            Query.addBindValue(value);
+        return *this;
+    }
+    TQuery& Exec()
+    {
+        if (!Query.exec())
+            Fail();
+        return *this;
+    }
+    TQuery& Exec(const QString& sql)
+    {
+        if (!Query.exec(sql))
+            Fail();
+        return *this;
+    }
+    bool Next() { return Query.next(); }
+    // Lets go of the rows, so the transaction can end.
+    void Finish() { Query.finish(); }
+    QVariant Value(int index) const { return Query.value(index); }
+
+private:
+    [[noreturn]] void Fail()
+    {
+        const QString text = Query.lastError().text().trimmed();
+        throw EResultsError(QStringLiteral("The results database refused a request: %1")
+                                .arg(text.isEmpty() ? QStringLiteral("no reason given") : text));
+    }
+    QSqlQuery Query;
+};
+
+std::optional<double> TItemStatistics::Cpk() const
+{
+    if (Count < 2 || !(StdDev > 0) || (!Lower && !Upper))
+        return std::nullopt;
+    double room = INFINITY;
+    if (Upper)
+        room = std::min(room, *Upper - Mean);
+    if (Lower)
+        room = std::min(room, Mean - *Lower);
+    return room / (3 * StdDev);
+}
+
+TResultsDb::TResultsDb(TResultsDbSettings settings)
+    : ConnectionName(QStringLiteral("tarvik-results-%1").arg(ConnectionCount.fetchAndAddRelaxed(1))),
+      Settings(std::move(settings))
+{
+}
+
+TResultsDb::~TResultsDb() { Close(); }
+
+int TResultsDb::LatestSchemaVersion() { return int(Migrations().size()); }
+
+bool TResultsDb::IsOpen() const
+{
+    return QSqlDatabase::contains(ConnectionName) && QSqlDatabase::database(ConnectionName, false).isOpen();
+}
+
+void TResultsDb::Close()
+{
+    if (!QSqlDatabase::contains(ConnectionName))
+        return;
+    QSqlDatabase::database(ConnectionName, false).close();
+    QSqlDatabase::removeDatabase(ConnectionName);
+}
+
+void TResultsDb::Open()
+{
+    Close();
+    const bool postgres = IsPostgres(Settings);
+    const QString driver = postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw EResultsError(QStringLiteral("The results database cannot be opened: Qt's %1 driver is not installed.")
+                                .arg(driver));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, ConnectionName);
+        if (postgres) {
+            db.setHostName(Settings.Host);
+            db.setPort(Settings.Port);
+            db.setDatabaseName(Settings.Database);
+            db.setUserName(Settings.User);
+            db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        } else {
+            db.setDatabaseName(Settings.SqliteFile);
+            // Another station's window may be reading while this one writes.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        }
+        if (!db.open()) {
+            const QString reason = db.lastError().text().trimmed();
+            db = QSqlDatabase();
+            Close();
+            throw EResultsError(QStringLiteral("The results database cannot be opened: %1").arg(reason));
+        }
+    }
+    try {
+        if (!postgres) {
+            TQuery(ConnectionName).Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            TQuery(ConnectionName).Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            TQuery(ConnectionName).Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        }
+        Migrate();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+int TResultsDb::SchemaVersion()
+{
+    TQuery query(ConnectionName);
+    query.Exec(QStringLiteral("SELECT MAX(version) FROM schema_version"));
+    return query.Next() ? query.Value(0).toInt() : 0;
+}
+
+void TResultsDb::Migrate()
+{
+    const bool postgres = IsPostgres(Settings);
+    TQuery(ConnectionName).Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+    // One station migrates at a time; the others find the work done when they get the lock.
+    TQuery(ConnectionName).Exec(postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if (postgres)
+            TQuery(ConnectionName).Exec(QStringLiteral("SELECT pg_advisory_xact_lock(7274205)"));
+        const int from = SchemaVersion();
+        if (from > LatestSchemaVersion())
+            throw EResultsError(QStringLiteral("The results database has schema version %1; this program knows up to %2. "
+                                               "Use a newer program.")
+                                    .arg(from)
+                                    .arg(LatestSchemaVersion()));
+        const QString id = postgres ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                                    : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        for (int version = from + 1; version <= LatestSchemaVersion(); ++version) {
+            for (QString statement : Migrations()[size_t(version - 1)])
+                TQuery(ConnectionName).Exec(statement.replace(QLatin1String("%ID%"), id));
+            TQuery(ConnectionName).Prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)")).Bind(version).Exec();
+        }
+        TQuery(ConnectionName).Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(QSqlDatabase::database(ConnectionName, false)).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+bool TResultsDb::Store(const TUnitRecord& record)
+{
+    if (!IsOpen())
+        throw EResultsError(QStringLiteral("The results database is not open."));
+    TQuery(ConnectionName).Exec(QStringLiteral("BEGIN"));
+    try {
+        TQuery unit(ConnectionName);
+        unit.Prepare(QStringLiteral(
+                         "INSERT INTO units (uid, serial, model, vendor, station, operator, plan, limits_profile, started,"
+                         " ended, verdict, data_file, record_file, report_file, judgement_file)"
+                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uid) DO NOTHING RETURNING id"))
+            .Bind(record.Uid)
+            .Bind(record.Serial)
+            .Bind(record.Model)
+            .Bind(record.Vendor)
+            .Bind(record.Station)
+            .Bind(record.Operator)
+            .Bind(record.Plan)
+            .Bind(record.LimitsProfile)
+            .Bind(RecordTimeText(record.Started))
+            .Bind(RecordTimeText(record.Ended))
+            .Bind(record.Verdict)
+            .Bind(record.DataFile)
+            .Bind(record.RecordFile)
+            .Bind(record.ReportFile)
+            .Bind(record.JudgementFile)
+            .Exec();
+        const bool inserted = unit.Next();
+        const qlonglong id = inserted ? unit.Value(0).toLongLong() : 0;
+        unit.Finish();
+        if (!inserted) {  // stored before
+            TQuery(ConnectionName).Exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+        TQuery item(ConnectionName);
+        item.Prepare(QStringLiteral("INSERT INTO items (unit_id, item, rail, value, lower_limit, upper_limit, verdict)"
+                                    " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const TJudgedItem& judged : record.Items)
+            item.Bind(id)
+                .Bind(judged.Item)
+                .Bind(judged.Rail)
+                .Bind(OptionalValue(judged.Value))
+                .Bind(OptionalValue(judged.Lower))
+                .Bind(OptionalValue(judged.Upper))
+                .Bind(judged.Verdict)
+                .Exec();
+        TQuery(ConnectionName).Exec(QStringLiteral("COMMIT"));
+        return true;
+    } catch (...) {
+        QSqlQuery(QSqlDatabase::database(ConnectionName, false)).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+namespace {
+// The WHERE clause of a filter over the units table (aliased u) and its values, in order.
+QString FilterClause(const TResultsFilter& filter, QVariantList& values)
+{
+    QStringList terms;
+    const auto add = [&](const QString& term, const QVariant& value) {
+        terms << term;
+        values << value;
+    };
+    if (filter.From.isValid())
+        add(QStringLiteral("u.started >= ?"), RecordTimeText(filter.From));
+    if (filter.To.isValid())
+        add(QStringLiteral("u.started < ?"), RecordTimeText(filter.To));
+    if (!filter.Model.isEmpty())
+        add(QStringLiteral("u.model = ?"), filter.Model);
+    if (!filter.Station.isEmpty())
+        add(QStringLiteral("u.station = ?"), filter.Station);
+    if (!filter.Verdict.isEmpty())
+        add(QStringLiteral("u.verdict = ?"), filter.Verdict);
+    if (!filter.Serial.isEmpty()) {
+        // A part of the serial number, taken literally: % and _ typed by the operator match themselves.
+        QString pattern = filter.Serial;
+        pattern.replace(u'\\', QLatin1String("\\\\")).replace(u'%', QLatin1String("\\%")).replace(u'_', QLatin1String("\\_"));
+        add(QStringLiteral("u.serial LIKE ? ESCAPE '\\'"), u'%' + pattern + u'%');
+    }
+    return terms.isEmpty() ? QStringLiteral("1 = 1") : terms.join(QLatin1String(" AND "));
+}
+} // namespace
+
+std::vector<TUnitSummary> TResultsDb::Units(const TResultsFilter& filter, int limit)
+{
+    QVariantList values;
+    const QString where = FilterClause(filter, values);
+    TQuery query(ConnectionName);
+    query.Prepare(QStringLiteral("SELECT uid, serial, model, station, operator, started, verdict, data_file, report_file"
+                                 " FROM units u WHERE %1 ORDER BY started DESC, id DESC LIMIT %2")
+                      .arg(where)
+                      .arg(std::max(0, limit)));
+    for (const QVariant& value : values)
+        query.Bind(value);
+    query.Exec();
+    std::vector<TUnitSummary> units;
+    while (query.Next())
+        units.push_back({query.Value(0).toString(), query.Value(1).toString(), query.Value(2).toString(),
+                         query.Value(3).toString(), query.Value(4).toString(),
+                         RecordTimeFromText(query.Value(5).toString()), query.Value(6).toString(),
+                         query.Value(7).toString(), query.Value(8).toString()});
+    return units;
+}
+
+std::optional<TUnitRecord> TResultsDb::Unit(const QString& uid)
+{
+    TQuery unit(ConnectionName);
+    unit.Prepare(QStringLiteral("SELECT id, uid, serial, model, vendor, station, operator, plan, limits_profile, started,"
+                                " ended, verdict, data_file, record_file, report_file, judgement_file FROM units WHERE uid = ?"))
+        .Bind(uid)
+        .Exec();
+    if (!unit.Next())
+        return std::nullopt;
+    TUnitRecord record;
+    const qlonglong id = unit.Value(0).toLongLong();
+    QString* texts[] = {&record.Uid,      &record.Serial,   &record.Model,         &record.Vendor,
+                        &record.Station,  &record.Operator, &record.Plan,          &record.LimitsProfile};
+    for (int n = 0; n < 8; ++n)
+        *texts[n] = unit.Value(n + 1).toString();
+    record.Started = RecordTimeFromText(unit.Value(9).toString());
+    record.Ended = RecordTimeFromText(unit.Value(10).toString());
+    record.Verdict = unit.Value(11).toString();
+    record.DataFile = unit.Value(12).toString();
+    record.RecordFile = unit.Value(13).toString();
+    record.ReportFile = unit.Value(14).toString();
+    record.JudgementFile = unit.Value(15).toString();
+    TQuery items(ConnectionName);
+    items.Prepare(QStringLiteral("SELECT item, rail, value, lower_limit, upper_limit, verdict FROM items"
+                                 " WHERE unit_id = ? ORDER BY item, rail"))
+        .Bind(id)
+        .Exec();
+    while (items.Next())
+        record.Items.push_back({items.Value(0).toString(), items.Value(1).toString(), OptionalFrom(items.Value(2)),
+                                OptionalFrom(items.Value(3)), OptionalFrom(items.Value(4)), items.Value(5).toString()});
+    return record;
+}
+
+TYield TResultsDb::Yield(const TResultsFilter& filter)
+{
+    QVariantList values;
+    const QString where = FilterClause(filter, values);
+    TYield yield;
+    TQuery all(ConnectionName);
+    all.Prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN verdict = 'PASS' THEN 1 ELSE 0 END), 0)"
+                               " FROM units u WHERE %1")
+                    .arg(where));
+    for (const QVariant& value : values)
+        all.Bind(value);
+    all.Exec();
+    if (all.Next()) {
+        yield.Units = all.Value(0).toInt();
+        yield.Passed = all.Value(1).toInt();
+    }
+    // First pass: the units whose first test of all falls in the filter, and how many passed it.
+    TQuery first(ConnectionName);
+    first.Prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN verdict = 'PASS' THEN 1 ELSE 0 END), 0)"
+                                 " FROM units u WHERE %1 AND NOT EXISTS (SELECT 1 FROM units e WHERE e.serial = u.serial"
+                                 " AND (e.started < u.started OR (e.started = u.started AND e.id < u.id)))")
+                      .arg(where));
+    for (const QVariant& value : values)
+        first.Bind(value);
+    first.Exec();
+    if (first.Next()) {
+        yield.FirstTested = first.Value(0).toInt();
+        yield.FirstPassed = first.Value(1).toInt();
+    }
+    return yield;
+}
+
+std::vector<TItemStatistics> TResultsDb::Statistics(const TResultsFilter& filter)
+{
+    QVariantList values;
+    const QString where = FilterClause(filter, values);
+    // One pass over the values. The sums are taken around each item's smallest value, so the
+    // spread of values far from zero (a 12 V rail) is not lost to rounding.
+    TQuery query(ConnectionName);
+    query.Prepare(QStringLiteral(
+                      "WITH f AS (SELECT i.item, i.rail, i.value, i.lower_limit, i.upper_limit FROM items i"
+                      "  JOIN units u ON u.id = i.unit_id WHERE %1 AND i.value IS NOT NULL),"
+                      " r AS (SELECT item, rail, MIN(value) AS origin FROM f GROUP BY item, rail)"
+                      " SELECT f.item, f.rail, COUNT(*), SUM(f.value - r.origin),"
+                      "  SUM((f.value - r.origin) * (f.value - r.origin)), MIN(f.value), MAX(f.value),"
+                      "  MAX(f.lower_limit), MIN(f.upper_limit), MIN(r.origin)"
+                      " FROM f JOIN r ON r.item = f.item AND r.rail = f.rail GROUP BY f.item, f.rail ORDER BY f.item, f.rail")
+                      .arg(where));
+    for (const QVariant& value : values)
+        query.Bind(value);
+    query.Exec();
+    std::vector<TItemStatistics> statistics;
+    while (query.Next()) {
+        TItemStatistics item;
+        item.Item = query.Value(0).toString();
+        item.Rail = query.Value(1).toString();
+        item.Count = query.Value(2).toInt();
+        const double sum = query.Value(3).toDouble();
+        const double squares = query.Value(4).toDouble();
+        item.Min = query.Value(5).toDouble();
+        item.Max = query.Value(6).toDouble();
+        item.Lower = OptionalFrom(query.Value(7));
+        item.Upper = OptionalFrom(query.Value(8));
+        const double origin = query.Value(9).toDouble();
+        const double shiftedMean = sum / item.Count;
+        item.Mean = origin + shiftedMean;
+        if (item.Count > 1)
+            item.StdDev = std::sqrt(std::max(0.0, (squares - sum * shiftedMean) / (item.Count - 1)));
+        statistics.push_back(item);
+    }
+    return statistics;
+}
+
+std::vector<TItemValue> TResultsDb::Values(const TResultsFilter& filter, const QString& item, const QString& rail)
+{
+    QVariantList values;
+    const QString where = FilterClause(filter, values);
+    TQuery query(ConnectionName);
+    query.Prepare(QStringLiteral("SELECT u.started, i.value FROM items i JOIN units u ON u.id = i.unit_id"
+                                 " WHERE %1 AND i.item = ? AND i.rail = ? AND i.value IS NOT NULL ORDER BY u.started, u.id")
+                      .arg(where));
+    for (const QVariant& value : values)
+        query.Bind(value);
+    query.Bind(item).Bind(rail).Exec();
+    std::vector<TItemValue> result;
+    while (query.Next())
+        result.push_back({RecordTimeFromText(query.Value(0).toString()), query.Value(1).toDouble()});
+    return result;
+}
