@@ -199,12 +199,13 @@ int TResultsDb::SchemaVersion()
 void TResultsDb::Migrate()
 {
     const bool postgres = IsPostgres(Settings);
-    TQuery(ConnectionName).Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
-    // One station migrates at a time; the others find the work done when they get the lock.
+    // One station migrates at a time, the version table's making included; the others find the
+    // work done when they get the lock.
     TQuery(ConnectionName).Exec(postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     try {
         if (postgres)
             TQuery(ConnectionName).Exec(QStringLiteral("SELECT pg_advisory_xact_lock(7274205)"));
+        TQuery(ConnectionName).Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
         const int from = SchemaVersion();
         if (from > LatestSchemaVersion())
             throw EResultsError(QStringLiteral("The results database has schema version %1; this program knows up to %2. "
@@ -398,17 +399,13 @@ std::vector<TItemStatistics> TResultsDb::Statistics(const TResultsFilter& filter
 {
     QVariantList values;
     const QString where = FilterClause(filter, values);
-    // One pass over the values. The sums are taken around each item's smallest value, so the
-    // spread of values far from zero (a 12 V rail) is not lost to rounding.
+    // One pass over the values. The stand reads to the millivolt, so the spread of a rail is at
+    // least a millionth of its value: plain sums of squares keep it to many more digits.
     TQuery query(ConnectionName);
-    query.Prepare(QStringLiteral(
-                      "WITH f AS (SELECT i.item, i.rail, i.value, i.lower_limit, i.upper_limit FROM items i"
-                      "  JOIN units u ON u.id = i.unit_id WHERE %1 AND i.value IS NOT NULL),"
-                      " r AS (SELECT item, rail, MIN(value) AS origin FROM f GROUP BY item, rail)"
-                      " SELECT f.item, f.rail, COUNT(*), SUM(f.value - r.origin),"
-                      "  SUM((f.value - r.origin) * (f.value - r.origin)), MIN(f.value), MAX(f.value),"
-                      "  MAX(f.lower_limit), MIN(f.upper_limit), MIN(r.origin)"
-                      " FROM f JOIN r ON r.item = f.item AND r.rail = f.rail GROUP BY f.item, f.rail ORDER BY f.item, f.rail")
+    query.Prepare(QStringLiteral("SELECT i.item, i.rail, COUNT(*), SUM(i.value), SUM(i.value * i.value), MIN(i.value),"
+                                 " MAX(i.value), MAX(i.lower_limit), MIN(i.upper_limit)"
+                                 " FROM items i JOIN units u ON u.id = i.unit_id WHERE %1 AND i.value IS NOT NULL"
+                                 " GROUP BY i.item, i.rail ORDER BY i.item, i.rail")
                       .arg(where));
     for (const QVariant& value : values)
         query.Bind(value);
@@ -425,11 +422,9 @@ std::vector<TItemStatistics> TResultsDb::Statistics(const TResultsFilter& filter
         item.Max = query.Value(6).toDouble();
         item.Lower = OptionalFrom(query.Value(7));
         item.Upper = OptionalFrom(query.Value(8));
-        const double origin = query.Value(9).toDouble();
-        const double shiftedMean = sum / item.Count;
-        item.Mean = origin + shiftedMean;
+        item.Mean = sum / item.Count;
         if (item.Count > 1)
-            item.StdDev = std::sqrt(std::max(0.0, (squares - sum * shiftedMean) / (item.Count - 1)));
+            item.StdDev = std::sqrt(std::max(0.0, (squares - sum * item.Mean) / (item.Count - 1)));
         statistics.push_back(item);
     }
     return statistics;

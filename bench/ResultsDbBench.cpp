@@ -1,0 +1,111 @@
+// The results database at a line's scale: fills an SQLite database with simulated units (each
+// with the items a full plan judges) and prints the time to store one unit's record, to filter a
+// month and compute its yield and item statistics, and to list its units. Never fails on time.
+//   bench_results [units]   (default 100000: a line's year and more at 1,000 units a day)
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <cstdio>
+#include <vector>
+
+#include "BenchReport.h"
+#include "results/ResultsDb.h"
+
+namespace {
+const char* const Rails[] = {"+3.3V", "+5V", "+12V1", "+12V2", "+12V3", "+12V4", "-12V", "+5Vsb",
+                             "+12V5", "+12V6", "+12V7", "+12V8"};
+const double Nominal[] = {3.3, 5, 12, 12, 12, 12, -12, 5, 12, 12, 12, 12};
+
+// A unit tested `n` units after the first, 1,000 a day.
+TUnitRecord SimulatedUnit(int n, QRandomGenerator& random)
+{
+    TUnitRecord unit;
+    unit.Uid = NewRecordUid();
+    unit.Serial = QStringLiteral("SN%1").arg(n, 8, 10, QChar(u'0'));
+    unit.Model = n % 3 ? QStringLiteral("ATX-650") : QStringLiteral("SFX-450");
+    unit.Station = QStringLiteral("LINE1-%1").arg(QChar(u'A' + n % 4));
+    unit.Operator = QStringLiteral("operator");
+    unit.Plan = QStringLiteral("full.ini");
+    unit.LimitsProfile = QStringLiteral("ATX 3.x");
+    unit.Started = QDateTime(QDate(2026, 1, 1), QTime(6, 0), QTimeZone::utc()).addSecs(qint64(n) * 86400 / 1000);
+    unit.Ended = unit.Started.addSecs(540);
+    bool passed = true;
+    for (int rail = 0; rail < 12; ++rail) {
+        const double nominal = Nominal[rail];
+        const double volts = nominal * (1 + random.bounded(0.085) - 0.03);
+        const bool inside = std::abs(volts - nominal) <= std::abs(nominal) * 0.05;
+        passed = passed && inside;
+        unit.Items.push_back({QStringLiteral("voltage"), QLatin1String(Rails[rail]), volts,
+                              nominal - std::abs(nominal) * 0.05, nominal + std::abs(nominal) * 0.05,
+                              inside ? QStringLiteral("PASS") : QStringLiteral("FAIL")});
+        const double ripple = 10 + random.bounded(30.0);
+        unit.Items.push_back({QStringLiteral("ripple"), QLatin1String(Rails[rail]), ripple, std::nullopt, 50.0,
+                              ripple <= 50 ? QStringLiteral("PASS") : QStringLiteral("FAIL")});
+    }
+    for (const char* load : {"10", "20", "50", "100"})
+        unit.Items.push_back({QStringLiteral("efficiency_%1").arg(QLatin1String(load)), QString(),
+                              85 + random.bounded(6.0), 82.0, std::nullopt, QStringLiteral("PASS")});
+    unit.Items.push_back({QStringLiteral("pwrok"), QString(), 150 + random.bounded(80.0), 100.0, 250.0,
+                          QStringLiteral("PASS")});
+    unit.Verdict = passed ? QStringLiteral("PASS") : QStringLiteral("FAIL");
+    return unit;
+}
+
+double Ms(QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int units = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
+    QTemporaryDir dir;
+    TResultsDbSettings settings;
+    settings.SqliteFile = qEnvironmentVariable("BENCH_RESULTS_DB", dir.filePath(QStringLiteral("results.db")));
+    TResultsDb db(settings);
+    db.Open();
+    QRandomGenerator random(42);
+
+    std::vector<double> store;
+    QElapsedTimer timer, all;
+    all.start();
+    for (int n = 0; n < units; ++n) {
+        const TUnitRecord unit = SimulatedUnit(n, random);
+        timer.start();
+        db.Store(unit);
+        if (n % 100 == 0 || n >= units - 200)
+            store.push_back(Ms(timer));
+    }
+    std::printf("filled %d units (%zu items each) in %.1f s\n", units, SimulatedUnit(0, random).Items.size(),
+                all.nsecsElapsed() / 1e9);
+
+    // The last month of the filled range.
+    TResultsFilter month;
+    month.To = SimulatedUnit(units - 1, random).Started.addSecs(1);
+    month.From = month.To.addDays(-30);
+    std::vector<double> yield, statistics, list;
+    TYield figures;
+    size_t items = 0, listed = 0;
+    for (int run = 0; run < 5; ++run) {
+        timer.start();
+        figures = db.Yield(month);
+        yield.push_back(Ms(timer));
+        timer.start();
+        items = db.Statistics(month).size();
+        statistics.push_back(Ms(timer));
+        timer.start();
+        listed = db.Units(month).size();
+        list.push_back(Ms(timer));
+    }
+    std::printf("a month: %d units, yield %.1f %%, first-pass yield %.1f %%, %zu items, %zu units listed\n",
+                figures.Units, 100 * figures.Yield(), 100 * figures.FirstPassYield(), items, listed);
+    Report("store one unit's record", store);
+    Report("a month's yield", yield);
+    Report("a month's item statistics", statistics);
+    Report("a month's units (first 1,000)", list);
+    Figure("results_store_ms", Median(store));
+    Figure("results_month_statistics_ms", Median(yield) + Median(statistics));
+    return 0;
+}
