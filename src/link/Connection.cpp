@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include "config/AppSettings.h"
@@ -19,11 +21,69 @@ namespace {
 bool Receiving = false;     // inside the receive notification
 int DialogsOutside = 0;     // dialogs open when it began
 QString LineLostMessage;    // the line went away; reported once everything it brought is done
+void (*DisconnectHook)() = nullptr;
+
+// Bad frames from the stand on this connection.
+QString FailedFrame;        // the frame whose conversion failed last
+QSet<QString> FailureKinds; // kinds shown in a dialog already
+int BadFrames = 0;
+
+// What makes two failures "the same": the frame's name and the failure's text without the
+// value it quotes ("'x' is not a valid integer value" and "'' is not ..." are one kind).
+QString FailureKind(const QString& frame, const QString& message)
+{
+    const qsizetype start = frame.indexOf(u'!');
+    const qsizetype end = frame.indexOf(u';', start + 1);
+    const QString name = start < 0 ? QString() : frame.mid(start + 1, end < 0 ? -1 : end - start - 1);
+    static const QRegularExpression quoted(QStringLiteral("^'.*' "), QRegularExpression::DotMatchesEverythingOption);
+    return name + u'\n' + QString(message).remove(quoted);
+}
+
+void ReportBadFrame(const QString& frame, const QString& message)
+{
+    ++BadFrames;
+    const QString kind = FailureKind(frame, message);
+    if (!Connected || !FailureKinds.contains(kind)) {
+        if (Connected)
+            FailureKinds.insert(kind);
+        ShowErrorDialog(message);
+        return;
+    }
+    // A repeat: counted and written down, no dialog. The rest of its chunk is dropped as
+    // with the first.
+    const QString line = QStringLiteral("Bad frame: ") + frame + QStringLiteral(" (") + message + u')';
+    WriteLogLine(line);
+    AppendDebugLine(line);
+    FlushDebugLines();
+    if (MForm)
+        MForm->StatusPanel[0]->setText(
+            QStringLiteral("Bad frames from the stand: %1, last: %2").arg(BadFrames).arg(message));
+}
+
+// The stand's text, with its failures handled as above. Any other failure is shown.
+void ProcessStandText(const QString& chunk)
+{
+    try {
+        FailedFrame.clear();
+        ProcessReceivedText(chunk);
+    } catch (const EConvertError& e) {
+        ReportBadFrame(FailedFrame, e.Message);
+    } catch (...) {
+        ShowFailure(std::current_exception());
+    }
+}
 } // namespace
+
+void SetDisconnectHook(void (*hook)()) { DisconnectHook = hook; }
 
 void Connect()
 {
     LineLostMessage.clear();  // a line lost before belongs to the old connection
+    // Nothing of the old connection carries over: a frame cut by a hang-up would be glued to
+    // the stand's answer to the greeting.
+    ReceiveBuffer.clear();
+    FailureKinds.clear();
+    BadFrames = 0;
     TComPort& port = *MForm->COM;
     port.SetDeviceName(QStringLiteral("\\\\.\\COM") + QString::number(AppSettings.COMSettings.Port));
     port.SetBaudRate(AppSettings.COMSettings.Speed);
@@ -45,6 +105,8 @@ void Disconnect()
     form.StatusPanel[0]->clear();
     Connected = false;
     LineLostMessage.clear();
+    if (DisconnectHook)
+        DisconnectHook();
 }
 
 void SendCommand(const QString& frame) { MForm->COM->WriteText(frame); }
@@ -79,7 +141,12 @@ void ProcessReceivedText(const QString& chunk)
         }
         const QString frame = s.left(end + 1);
         s.remove(0, end + 1);
-        DispatchFrame(frame);
+        try {
+            DispatchFrame(frame);
+        } catch (const EConvertError&) {
+            FailedFrame = frame;
+            throw;
+        }
     }
 }
 
@@ -101,7 +168,7 @@ void COMRxChar()
         const QString chunk = MForm->COM->ReadAll();
         if (chunk.isEmpty())
             break;
-        GuardEvent([&chunk] { ProcessReceivedText(chunk); });
+        ProcessStandText(chunk);
     }
     Receiving = false;
     if (!LineLostMessage.isEmpty() && MForm) {
@@ -125,4 +192,13 @@ void COMError(const QString& message, bool raised)
     LineLostMessage = message;
     if (!Receiving && MForm)
         QTimer::singleShot(0, MForm, COMRxChar);
+}
+
+void ResetLinkState()
+{
+    LineLostMessage.clear();
+    DisconnectHook = nullptr;
+    FailedFrame.clear();
+    FailureKinds.clear();
+    BadFrames = 0;
 }

@@ -5,11 +5,17 @@
 #include <QString>
 
 // Opens the port named by the configuration at its speed, 8-N-1, and greets the stand. The
-// stand's hardware report then marks it identified and starts the polling.
+// stand's hardware report then marks it identified and starts the polling. Every connection
+// starts afresh: nothing left of a frame cut by an earlier hang-up, no bad frames counted.
 void Connect();
 
-// Closes the port and returns the link display to "Disconnected". Nothing is sent.
+// Closes the port and returns the link display to "Disconnected". Nothing is sent. Ends with
+// the disconnect hook, whatever caused it (the button, a port failure, a hang-up).
 void Disconnect();
+
+// Runs `hook` (nullptr: nothing) at the end of every Disconnect: the window ends the stand run
+// that was under way, which no end frame will close now.
+void SetDisconnectHook(void (*hook)());
 
 // Writes one frame to the port unchanged. Fails (after disconnecting) when the port is closed.
 void SendCommand(const QString& frame);
@@ -26,6 +32,12 @@ constexpr int ReceiveBufferLimit = 65535;
 // The port's receive notification: reads everything available and processes it. A notification
 // that arrives while a chunk is being dispatched (the dispatcher runs the event loop) is not
 // handled inside it; the outer handler reads again until nothing is left.
+//
+// A frame from the stand that does not convert is shown in the error dialog the first time
+// its kind (frame name and failure) comes up on a connection. A repeat of the same kind
+// opens no dialog: it is counted in the status bar ("Bad frames from the stand: 37, last:
+// ...") and written to the log and the debug console, so a stand that sends a bad frame on
+// every poll cannot keep the operator away from Disconnect. The next Connect starts afresh.
 void COMRxChar();
 
 // The port's error notification: disconnects. A failure nobody called for (the line hung up)
@@ -37,3 +49,6 @@ void COMError(const QString& message, bool raised);
 // waits for the operator, or the line has gone and its last frames are being dispatched. Polls
 // wait meanwhile, so unanswerable answers do not pile up.
 bool ReceivePathStalled();
+
+// Back to the start: no hook, nothing counted, no loss pending.
+void ResetLinkState();
