@@ -1,5 +1,6 @@
 #include "link/Connection.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,6 +22,9 @@ namespace {
 bool Receiving = false;     // inside the receive notification
 int DialogsOutside = 0;     // dialogs open when it began
 QString LineLostMessage;    // the line went away; reported once everything it brought is done
+int LinesLost = 0;          // lines lost while waiting for input, since start
+int LossesReported = 0;     // the value of LinesLost when the last loss was reported
+int PacedSendsRunning = 0;  // a paced send reports a loss on its way itself
 void (*DisconnectHook)() = nullptr;
 
 // Bad frames from the stand on this connection.
@@ -71,6 +75,15 @@ void ProcessStandText(const QString& chunk)
     } catch (...) {
         ShowFailure(std::current_exception());
     }
+}
+
+// Reports a lost line once, unless it has been reported already.
+void ReportLoss(const QString& message)
+{
+    if (LossesReported == LinesLost)
+        return;
+    LossesReported = LinesLost;
+    ShowErrorDialog(message);
 }
 } // namespace
 
@@ -174,7 +187,9 @@ void COMRxChar()
     if (!LineLostMessage.isEmpty() && MForm) {
         const QString message = LineLostMessage;
         GuardEvent(Disconnect);
-        ShowErrorDialog(message);
+        // A paced send on its way says what it was doing when the line went.
+        if (PacedSendsRunning == 0)
+            ReportLoss(message);
     }
 }
 
@@ -189,14 +204,57 @@ void COMError(const QString& message, bool raised)
     // one held by a dialog), or in a notification of its own.
     if (!LineLostMessage.isEmpty())
         return;
+    ++LinesLost;
     LineLostMessage = message;
     if (!Receiving && MForm)
         QTimer::singleShot(0, MForm, COMRxChar);
 }
 
+void SendPaced(int count, const std::function<QString(int)>& frame, const QString& activity,
+               const std::function<QString(int)>& sent)
+{
+    ++PacedSendsRunning;
+    struct TRunning {
+        ~TRunning() { --PacedSendsRunning; }
+    } running;
+    TComPort& port = *MForm->COM;
+    const int losses = LinesLost;
+    const auto lost = [losses] { return LinesLost != losses; };
+    int written = 0;
+    try {
+        for (int i = 0; i < count && !lost(); ++i) {
+            if (i > 0 && !Connected)
+                return;  // the operator disconnected
+            SendCommand(frame(i));
+            // The pause counts from the moment the frame has left for the device: a busy event
+            // loop may hold a queued frame back for a while.
+            const qint64 end = port.BytesQueued();
+            QElapsedTimer clock;
+            clock.start();
+            while (port.IsOpen() && port.BytesWritten() < end && !lost() && clock.elapsed() < 1000)
+                WaitProcessingEvents(1);
+            if (port.BytesWritten() >= end)
+                ++written;
+            WaitProcessingEvents(PacedFrameGapMs);
+        }
+    } catch (const EComPortError&) {
+        if (!lost())
+            throw;
+    }
+    if (!lost())
+        return;
+    // What the line brought before it went is dispatched first, and the link goes down.
+    if (!LineLostMessage.isEmpty() && !Receiving)
+        COMRxChar();
+    ReportLoss(QStringLiteral("The connection to %1 was lost during %2: %3.")
+                   .arg(port.PortName(), activity, sent(written)));
+}
+
 void ResetLinkState()
 {
     LineLostMessage.clear();
+    LossesReported = LinesLost;
+    PacedSendsRunning = 0;
     DisconnectHook = nullptr;
     FailedFrame.clear();
     FailureKinds.clear();

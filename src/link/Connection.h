@@ -3,6 +3,7 @@
 // text into frames for the dispatcher.
 
 #include <QString>
+#include <functional>
 
 // Opens the port named by the configuration at its speed, 8-N-1, and greets the stand. The
 // stand's hardware report then marks it identified and starts the polling. Every connection
@@ -49,6 +50,21 @@ void COMError(const QString& message, bool raised);
 // waits for the operator, or the line has gone and its last frames are being dispatched. Polls
 // wait meanwhile, so unanswerable answers do not pile up.
 bool ReceivePathStalled();
+
+// The pause between the frames of a paced send, counted from the moment a frame has been
+// written to the port (not from when it was queued): the stand takes a setpoint or a
+// calibration register only that often.
+constexpr int PacedFrameGapMs = 50;
+
+// Sends `count` frames, frame(i) for i = 0, 1, ..., each once the one before has been written
+// to the port and PacedFrameGapMs have passed; the event loop runs meanwhile, so frames from
+// the stand are dispatched and the window stays live. frame(i) is asked for just before it
+// goes. A port failure at the first frame travels to the caller as any other. When the line is
+// lost on the way, the sequence stops there and one message says what was lost and how far it
+// got: "The connection to COM1 was lost during " + activity + ": " + sent(n) + ".", n being
+// the frames written before the loss. A Disconnect by the operator on the way ends it quietly.
+void SendPaced(int count, const std::function<QString(int)>& frame, const QString& activity,
+               const std::function<QString(int)>& sent);
 
 // Back to the start: no hook, nothing counted, no loss pending.
 void ResetLinkState();

@@ -18,6 +18,7 @@
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 #include "autotests/ResultStore.h"
+#include "config/Calibration.h"
 #include "core/ProgramState.h"
 #include "link/ComPort.h"
 #include "link/Connection.h"
@@ -88,6 +89,8 @@ private slots:
         QTest::newRow("cross-load run") << "KHX";
         QTest::newRow("noise run") << "Noise";
         QTest::newRow("efficiency run") << "PFC";
+        QTest::newRow("calibration upload") << "calibration";
+        QTest::newRow("SET ALL") << "SET ALL";
         QTest::newRow("modal dialog open") << "dialog";
     }
     void AHangUpAtAnyMomentLeavesTheProgramReady()
@@ -137,6 +140,34 @@ private slots:
                     }
                 }
             };
+        } else if (moment == "calibration" || moment == "SET ALL") {
+            Stand->ReadFor(150);  // polls on their way
+            // The stand reads the polls too; hang up once five of the sequence's frames came.
+            const char* marker = moment == "calibration" ? "!STR;" : "!SC;";
+            auto heard = std::make_shared<QByteArray>();
+            auto timer = new QTimer(&form);
+            connect(timer, &QTimer::timeout, timer, [&, heard, timer, marker] {
+                *heard += Stand->ReadBlocking(0);
+                if (heard->count(marker) >= 5) {
+                    Stand->HangUp();
+                    timer->stop();
+                }
+            });
+            timer->start(2);
+            Stand->Write("!VC;0;3.25;1;0;0;#");
+            if (moment == "calibration")
+                GuardEvent(UploadCalibration);  // as "Calibrate" runs it
+            else
+                form.bSetAll1->click();
+            delete timer;
+            const int sent = static_cast<int>(heard->count(marker));
+            QCOMPARE(sent, 5);
+            expected = QStringList{ErrorBox(moment == "calibration"
+                                                ? QString("The connection to COM1 was lost during the calibration "
+                                                          "upload: %1 of 28 registers were written.").arg(sent)
+                                                : QString("The connection to COM1 was lost during \"SET ALL 1A LOAD\": "
+                                                          "%1 of 11 load currents were sent.").arg(sent))};
+            kept = [] { QCOMPARE(FrontVoltageLabelTable[1]->text(), QString("+3.250 VDC")); };
         } else if (moment == "dialog") {
             // "Start KHX" with a field empty: the operator reads "Incorrect values!" while the
             // stand sends a reading and the line goes.
@@ -199,22 +230,20 @@ private slots:
         // Ten seconds of the default poll: a hundred answers, every one of them bad.
         const QByteArray badReading = "!VC;3;12,034;4.5;35;110;#";
         const QByteArray badFans = "!FAN;1200;x;#";
+
+        // One answer at a time, each read by the program before the next goes: answers that
+        // arrive together would make one chunk, whose bad first frame drops the rest.
+        const auto chunks = [&form] { return form.DebugMemo->toPlainText().count("Received: "); };
+        const qsizetype before = chunks();
         int answered = 0;
-        QByteArray pending;
-        QElapsedTimer clock;
-        clock.start();
-        while (answered < 100 && clock.elapsed() < 30000) {
-            pending += Stand->ReadFor(5);
-            qsizetype at = 0;
-            while ((at = pending.indexOf("!GV;#")) >= 0) {
-                pending.remove(0, at + 5);
-                Stand->Write(twoKinds && answered % 10 == 5 ? badFans : badReading);
-                ++answered;
-            }
+        while (answered < 100) {
+            QVERIFY(Stand->ReadUntil("!GV;#", 3000).contains("!GV;#"));
+            Stand->Write(twoKinds && answered % 10 == 5 ? badFans : badReading);
+            ++answered;
+            QVERIFY(QTest::qWaitFor([&] { return chunks() >= before + answered; }, 3000));
         }
-        QCOMPARE(answered, 100);
-        const QString prefix = QString("Bad frames from the stand: %1, last: ").arg(answered);
-        QTRY_VERIFY_WITH_TIMEOUT(form.StatusPanel[0]->text().startsWith(prefix), 5000);
+        QCOMPARE(form.StatusPanel[0]->text(),
+                 QString("Bad frames from the stand: 100, last: '12,034' is not a valid floating point value"));
 
         QStringList expected{ErrorBox("'12,034' is not a valid floating point value.")};
         if (twoKinds)
