@@ -206,6 +206,33 @@ private slots:
         form.bDisconnect->click();
     }
 
+    // "Disconnect" pressed while "SET ALL" sends: the rest stays unsent, and nothing more is
+    // said (the operator knows the link is down).
+    void ADisconnectDuringSetAllStopsItQuietly()
+    {
+        Fixture->WriteFile("settings.ini", "[General]\r\nGVTimeout=60000\r\n");
+        Stand.emplace(Fixture->Dir(), 1);
+        TMForm& form = Fixture->Open();
+        form.bConnect->click();
+        QVERIFY(Stand->ReadUntil("!!!;#", 2000).contains("!!!;#"));
+        Stand->Write(Report);
+        QTRY_VERIFY_WITH_TIMEOUT(StandIdentified, 2000);
+        auto heard = std::make_shared<QByteArray>();
+        QTimer operatorHand;
+        connect(&operatorHand, &QTimer::timeout, &form, [&, heard] {
+            *heard += Stand->ReadBlocking(0);
+            if (heard->count("!SC;") >= 3 && form.bDisconnect->isEnabled())
+                form.bDisconnect->click();
+        });
+        operatorHand.start(2);
+        form.bSetAll1->click();
+        operatorHand.stop();
+        *heard += Stand->ReadFor(100);
+        QCOMPARE(heard->count("!SC;"), 3);
+        QVERIFY(!Connected && !form.COM->IsOpen());
+        QVERIFY(Fixture->Dialogs.Calls.isEmpty());
+    }
+
     // A stand that answers every poll with a frame that does not convert: the first failure of
     // each kind opens a dialog, every repeat is counted in the status bar and written to the log
     // and the debug console, and Disconnect can be pressed at every moment. The next Connect
