@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -20,10 +21,13 @@
 #include "autotests/ResultStore.h"
 #include "config/Calibration.h"
 #include "core/ProgramState.h"
+#include "graphs/GraphImage.h"
+#include "graphs/GraphState.h"
 #include "link/ComPort.h"
 #include "link/Connection.h"
 #include "ui/ChannelControls.h"
 #include "ui/MainForm.h"
+#include "ui/Widgets.h"
 
 namespace {
 
@@ -116,6 +120,17 @@ private slots:
             Stand->HangUp();
             kept = [] { QCOMPARE(FrontVoltageLabelTable[1]->text(), QString("+3.300 VDC")); };
         } else if (moment == "KHX" || moment == "Noise" || moment == "PFC") {
+            // The run's graph is on show: it is painted with the points that came.
+            QTabWidget* pages = moment == "KHX" ? form.KHX_GPC : moment == "Noise" ? form.Noise_GPC : form.Eff_GPC;
+            const int image = moment == "KHX" ? 11 : moment == "Noise" ? LastNoiseImage : EfficiencyImage;
+            form.PC->setCurrentWidget(moment == "KHX" ? form.TabKHX : moment == "Noise" ? form.TabNoise : form.TabEfficiency);
+            for (int i = 0; i < pages->count(); ++i) {
+                if (Tag(pages->widget(i)) == image)
+                    pages->setCurrentIndex(i);
+            }
+            QCOMPARE(Tag(pages->currentWidget()), image);
+            QTRY_VERIFY_WITH_TIMEOUT(GraphDrawnFlags[image], 3000);
+            const QImage before = GraphImages[image]->Bitmap.copy();
             QPushButton* start = moment == "KHX" ? form.bATStart : moment == "Noise" ? form.bStartNoise : form.bStartPFC;
             start->click();
             QVERIFY(Stand->ReadUntil("#", 2000).contains("#"));
@@ -128,7 +143,8 @@ private slots:
             QVERIFY(!start->isEnabled());
             Stand->HangUp();
             status = moment + (moment == "PFC" ? " interrupted: 3 of 200 points" : " interrupted: 3 of 12,000 points");
-            kept = [moment] {
+            kept = [moment, image, before] {
+                QTRY_VERIFY_WITH_TIMEOUT(GraphImages[image]->Bitmap != before, 3000);
                 for (int n = 0; n < 3; ++n) {
                     if (moment == "KHX") {
                         QCOMPARE(CrossLoadAt(11, n).voltage, 11.5f);
