@@ -26,6 +26,7 @@ int LinesLost = 0;          // lines lost while waiting for input, since start
 int LossesReported = 0;     // the value of LinesLost when the last loss was reported
 int PacedSendsRunning = 0;  // a paced send reports a loss on its way itself
 void (*DisconnectHook)() = nullptr;
+constexpr int WriteWaitLimitMs = 1000;  // the longest a paced send waits for a frame to leave
 
 // Bad frames from the stand on this connection.
 QString FailedFrame;        // the frame whose conversion failed last
@@ -227,11 +228,12 @@ void SendPaced(int count, const std::function<QString(int)>& frame, const QStrin
                 return;  // the operator disconnected
             SendCommand(frame(i));
             // The pause counts from the moment the frame has left for the device: a busy event
-            // loop may hold a queued frame back for a while.
+            // loop may hold a queued frame back for a while. A device that takes nothing for
+            // WriteWaitLimitMs (its flow control holding the line) does not hold the sequence.
             const qint64 end = port.BytesQueued();
             QElapsedTimer clock;
             clock.start();
-            while (port.IsOpen() && port.BytesWritten() < end && !lost() && clock.elapsed() < 1000)
+            while (port.IsOpen() && port.BytesWritten() < end && !lost() && clock.elapsed() < WriteWaitLimitMs)
                 WaitProcessingEvents(1);
             if (port.BytesWritten() >= end)
                 ++written;
