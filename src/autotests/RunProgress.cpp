@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <cmath>
 
+#include "core/ProgramState.h"
 #include "ui/MainForm.h"
 
 void TRunProgress::Start(const QString& run, std::optional<int> expected, int64_t now)
@@ -65,6 +66,14 @@ QString TRunProgress::EndText(int64_t now) const
 {
     return Name + QStringLiteral(": ") + GroupedNumber(Count) + (Count == 1 ? QStringLiteral(" point in ") : QStringLiteral(" points in ")) +
            Duration(now - Started);
+}
+
+QString TRunProgress::InterruptedText() const
+{
+    QString text = Name + QStringLiteral(" interrupted: ") + GroupedNumber(Count);
+    if (Expected)
+        text += QStringLiteral(" of ") + GroupedNumber(*Expected);
+    return text + ((Expected ? *Expected : Count) == 1 ? QStringLiteral(" point") : QStringLiteral(" points"));
 }
 
 QString GroupedNumber(int n)
@@ -145,6 +154,17 @@ void RunEnded(const QString& run)
         return;
     Show(Progress.EndText(Now()));
     Progress = TRunProgress{};
+}
+
+bool InterruptRun()
+{
+    const bool running = Progress.Active() || CrossLoadRunning;
+    CrossLoadRunning = false;
+    Requested.clear();
+    if (Progress.Active())
+        Show(Progress.InterruptedText());
+    Progress = TRunProgress{};
+    return running;
 }
 
 void ResetRunProgress()

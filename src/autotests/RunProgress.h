@@ -21,6 +21,7 @@ public:
     std::optional<double> Rate(int64_t now) const;
     QString Text(int64_t now) const;     // while running
     QString EndText(int64_t now) const;  // at the end frame
+    QString InterruptedText() const;     // when the line went before the end frame
 
 private:
     struct TSample {
@@ -52,5 +53,10 @@ void RunRequested(const QString& run, std::optional<int> expected);  // a start 
 void RunStarted(const QString& run);  // the stand acknowledged (or, for +5Vstb, the request)
 void RunPoint(const QString& run);
 void RunEnded(const QString& run);
+// The link went down: the run under way will send no end frame. The cross-load flag is
+// cleared (polling comes back with the next identification), a pending request is forgotten
+// and the status bar says how far the run got: "KHX interrupted: 4,812 of 12,000 points". The
+// points received stay in the store. True when a run was under way.
+bool InterruptRun();
 // Back to no run at all, as at start-up.
 void ResetRunProgress();

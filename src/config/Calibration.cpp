@@ -6,7 +6,6 @@
 
 namespace {
 using S = TCalibrationSource;
-constexpr int RequestGapMs = 50;
 } // namespace
 
 const std::array<TCalibrationRegister, 28> CalibrationUploadOrder = {{
@@ -36,11 +35,16 @@ float CalibrationValue(const TCalibrationSet& set, const TCalibrationRegister& r
 
 void UploadCalibration()
 {
-    for (const TCalibrationRegister& reg : CalibrationUploadOrder) {
-        // Read at each request: a second upload started during a wait may have changed them.
-        SendCommand(CalibrationRegisterFrame(reg.Register, CalibrationValue(AppSettings.CalibrationSet, reg)));
-        WaitProcessingEvents(RequestGapMs);
-    }
+    const int count = static_cast<int>(CalibrationUploadOrder.size());
+    SendPaced(
+        count,
+        [](int i) {
+            // Read at each request: a second upload started during a wait may have changed them.
+            const TCalibrationRegister& reg = CalibrationUploadOrder[static_cast<size_t>(i)];
+            return CalibrationRegisterFrame(reg.Register, CalibrationValue(AppSettings.CalibrationSet, reg));
+        },
+        QStringLiteral("the calibration upload"),
+        [count](int sent) { return QStringLiteral("%1 of %2 registers were written").arg(sent).arg(count); });
 }
 
 void SendLoadRatio() { SendCommand(LoadRatioFrame(AppSettings.LVRatio)); }

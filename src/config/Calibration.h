@@ -25,10 +25,12 @@ extern const std::array<TCalibrationRegister, 28> CalibrationUploadOrder;
 // The value a register is loaded with.
 float CalibrationValue(const TCalibrationSet& set, const TCalibrationRegister& reg);
 
-// Sends the 28 requests of CalibrationUploadOrder with the constants of AppSettings, each
-// followed by a 50 ms wait that keeps the event loop running (frames from the stand are
-// dispatched meanwhile). Reads no answer. A port failure stops the upload at that request; the
-// requests sent before it stay in effect in the stand.
+// Sends the 28 requests of CalibrationUploadOrder with the constants of AppSettings, 50 ms
+// apart as written to the port, the event loop running meanwhile (frames from the stand are
+// dispatched). Reads no answer. A port failure stops the upload at that request; the requests
+// sent before it stay in effect in the stand. A line lost on the way is reported once, with how
+// many registers were written: "The connection to COM1 was lost during the calibration
+// upload: 5 of 28 registers were written."
 void UploadCalibration();
 
 // Sends the LV load ratio in hundredths: 0.8 gives "!SLC;080;#". Awaits nothing.

@@ -103,6 +103,8 @@ void TComPort::Open()
     TOperation operation(InOperation);
     Lost = false;
     Held.clear();
+    Queued = 0;
+    Unsent = 0;
     const QString path = ResolveDeviceName(Device);
     Port->setPortName(path);
     if (!Port->setBaudRate(BaudRate) || !Port->setDataBits(QSerialPort::Data8) ||
@@ -122,11 +124,13 @@ void TComPort::Open()
 
 void TComPort::Close()
 {
+    // What arrived before a lost line is kept for ReadAll: the link may disconnect before its
+    // receive notification has read it.
     Lost = false;
-    Held.clear();
     if (!Port->isOpen())
         return;
     TOperation operation(InOperation);
+    Unsent = Port->bytesToWrite();
     Port->close();
     Port->clearError();
     RestorePriority();
@@ -142,14 +146,17 @@ void TComPort::WriteText(const QString& text)
     const QByteArray bytes = text.toLatin1();
     if (Port->write(bytes) != bytes.size())
         Fail(Port->errorString());
+    Queued += bytes.size();
 }
+
+qint64 TComPort::BytesWritten() const { return Queued - (Port->isOpen() ? Port->bytesToWrite() : Unsent); }
 
 QString TComPort::ReadAll()
 {
     QByteArray bytes;
-    if (Lost)
+    if (!Held.isEmpty())
         bytes.swap(Held);
-    else if (IsOpen())
+    else if (IsOpen() && !Lost)
         bytes = Port->readAll();
     Received += bytes.size();
     return QString::fromLatin1(bytes);
@@ -180,22 +187,24 @@ void TComPort::ReleaseLostLine()
     // Keep what had arrived (Qt reads the line until it reports the end, so nothing of it is
     // left in the driver), then release the device at once: Qt would otherwise report the
     // dead line again on every pass of the event loop.
-    Held = Port->readAll();
+    Held += Port->readAll();
     Lost = true;
     {
         TOperation operation(InOperation);
+        Unsent = Port->bytesToWrite();
         Port->close();
         Port->clearError();
     }
     RestorePriority();
 }
 
+QString TComPort::PortName() const { return Device.startsWith(ComPrefix) ? Device.mid(4) : Device; }
+
 QString TComPort::LostLineMessage() const
 {
     // The operating system's text for a dead line is no help ("Unknown error", or whatever
     // errno held); say what happened and to which port.
-    const QString port = Device.startsWith(ComPrefix) ? Device.mid(4) : Device;
-    return QStringLiteral("The connection to %1 was lost (the device was closed or unplugged).").arg(port);
+    return QStringLiteral("The connection to %1 was lost (the device was closed or unplugged).").arg(PortName());
 }
 
 void TComPort::RaisePriority()

@@ -6,7 +6,8 @@
 // Every failed operation first emits ErrorOccurred with its text (the link disconnects there)
 // and then throws EComPortError with the same text. A failure while waiting for input (the line
 // hangs up, the adapter is unplugged) emits ErrorOccurred only, once: the device is released at
-// once, and what had arrived before stays readable through ReadAll until Close.
+// once, and what had arrived before stays readable through ReadAll until the next Open, also
+// after Close (the link may close the port before it has read everything).
 //
 // Opening leaves the flow control (RTS/CTS, XON/XOFF) as the device had it before.
 
@@ -33,6 +34,8 @@ public:
     static QString ResolveDeviceName(const QString& deviceName);
 
     QString DeviceName() const { return Device; }
+    // The port as the operator knows it: "COM1" for "\\.\COM1", otherwise the device name.
+    QString PortName() const;
     // Refused while open unless the name stays the same.
     void SetDeviceName(const QString& deviceName);
     void SetBaudRate(int baudRate) { BaudRate = baudRate; }
@@ -49,6 +52,10 @@ public:
     QString ReadAll();
     // Bytes read since the port object was made, for diagnostics and the link benchmark.
     qint64 BytesReceived() const { return Received; }
+    // Bytes handed to WriteText since the last Open, and how many of them have been written to
+    // the device (the rest wait in the port's buffer; after a loss or a Close they never go).
+    qint64 BytesQueued() const { return Queued; }
+    qint64 BytesWritten() const;
 
 signals:
     // At least one byte has arrived.
@@ -75,4 +82,6 @@ private:
     bool InOperation = false;  // inside one of our own calls: their failures go through Fail
     bool Lost = false;
     QByteArray Held;  // what arrived before the line was lost, not read yet
+    qint64 Queued = 0;
+    qint64 Unsent = 0;  // bytes left in the port's buffer when it was closed
 };

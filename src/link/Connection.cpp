@@ -1,7 +1,10 @@
 #include "link/Connection.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include "config/AppSettings.h"
@@ -19,11 +22,82 @@ namespace {
 bool Receiving = false;     // inside the receive notification
 int DialogsOutside = 0;     // dialogs open when it began
 QString LineLostMessage;    // the line went away; reported once everything it brought is done
+int LinesLost = 0;          // lines lost while waiting for input, since start
+int LossesReported = 0;     // the value of LinesLost when the last loss was reported
+int PacedSendsRunning = 0;  // a paced send reports a loss on its way itself
+void (*DisconnectHook)() = nullptr;
+constexpr int WriteWaitLimitMs = 1000;  // the longest a paced send waits for a frame to leave
+
+// Bad frames from the stand on this connection.
+QString FailedFrame;        // the frame whose conversion failed last
+QSet<QString> FailureKinds; // kinds shown in a dialog already
+int BadFrames = 0;
+
+// What makes two failures "the same": the frame's name and the failure's text without the
+// value it quotes ("'x' is not a valid integer value" and "'' is not ..." are one kind).
+QString FailureKind(const QString& frame, const QString& message)
+{
+    const qsizetype start = frame.indexOf(u'!');
+    const qsizetype end = frame.indexOf(u';', start + 1);
+    const QString name = start < 0 ? QString() : frame.mid(start + 1, end < 0 ? -1 : end - start - 1);
+    static const QRegularExpression quoted(QStringLiteral("^'.*' "), QRegularExpression::DotMatchesEverythingOption);
+    return name + u'\n' + QString(message).remove(quoted);
+}
+
+void ReportBadFrame(const QString& frame, const QString& message)
+{
+    ++BadFrames;
+    const QString kind = FailureKind(frame, message);
+    if (!Connected || !FailureKinds.contains(kind)) {
+        if (Connected)
+            FailureKinds.insert(kind);
+        ShowErrorDialog(message);
+        return;
+    }
+    // A repeat: counted and written down, no dialog. The rest of its chunk is dropped as
+    // with the first.
+    const QString line = QStringLiteral("Bad frame: ") + frame + QStringLiteral(" (") + message + u')';
+    WriteLogLine(line);
+    AppendDebugLine(line);
+    FlushDebugLines();
+    if (MForm)
+        MForm->StatusPanel[0]->setText(
+            QStringLiteral("Bad frames from the stand: %1, last: %2").arg(BadFrames).arg(message));
+}
+
+// The stand's text, with its failures handled as above. Any other failure is shown.
+void ProcessStandText(const QString& chunk)
+{
+    try {
+        FailedFrame.clear();
+        ProcessReceivedText(chunk);
+    } catch (const EConvertError& e) {
+        ReportBadFrame(FailedFrame, e.Message);
+    } catch (...) {
+        ShowFailure(std::current_exception());
+    }
+}
+
+// Reports a lost line once, unless it has been reported already.
+void ReportLoss(const QString& message)
+{
+    if (LossesReported == LinesLost)
+        return;
+    LossesReported = LinesLost;
+    ShowErrorDialog(message);
+}
 } // namespace
+
+void SetDisconnectHook(void (*hook)()) { DisconnectHook = hook; }
 
 void Connect()
 {
     LineLostMessage.clear();  // a line lost before belongs to the old connection
+    // Nothing of the old connection carries over: a frame cut by a hang-up would be glued to
+    // the stand's answer to the greeting.
+    ReceiveBuffer.clear();
+    FailureKinds.clear();
+    BadFrames = 0;
     TComPort& port = *MForm->COM;
     port.SetDeviceName(QStringLiteral("\\\\.\\COM") + QString::number(AppSettings.COMSettings.Port));
     port.SetBaudRate(AppSettings.COMSettings.Speed);
@@ -45,6 +119,8 @@ void Disconnect()
     form.StatusPanel[0]->clear();
     Connected = false;
     LineLostMessage.clear();
+    if (DisconnectHook)
+        DisconnectHook();
 }
 
 void SendCommand(const QString& frame) { MForm->COM->WriteText(frame); }
@@ -79,7 +155,12 @@ void ProcessReceivedText(const QString& chunk)
         }
         const QString frame = s.left(end + 1);
         s.remove(0, end + 1);
-        DispatchFrame(frame);
+        try {
+            DispatchFrame(frame);
+        } catch (const EConvertError&) {
+            FailedFrame = frame;
+            throw;
+        }
     }
 }
 
@@ -101,13 +182,15 @@ void COMRxChar()
         const QString chunk = MForm->COM->ReadAll();
         if (chunk.isEmpty())
             break;
-        GuardEvent([&chunk] { ProcessReceivedText(chunk); });
+        ProcessStandText(chunk);
     }
     Receiving = false;
     if (!LineLostMessage.isEmpty() && MForm) {
         const QString message = LineLostMessage;
         GuardEvent(Disconnect);
-        ShowErrorDialog(message);
+        // A paced send on its way says what it was doing when the line went.
+        if (PacedSendsRunning == 0)
+            ReportLoss(message);
     }
 }
 
@@ -122,7 +205,60 @@ void COMError(const QString& message, bool raised)
     // one held by a dialog), or in a notification of its own.
     if (!LineLostMessage.isEmpty())
         return;
+    ++LinesLost;
     LineLostMessage = message;
     if (!Receiving && MForm)
         QTimer::singleShot(0, MForm, COMRxChar);
+}
+
+void SendPaced(int count, const std::function<QString(int)>& frame, const QString& activity,
+               const std::function<QString(int)>& sent)
+{
+    ++PacedSendsRunning;
+    struct TRunning {
+        ~TRunning() { --PacedSendsRunning; }
+    } running;
+    TComPort& port = *MForm->COM;
+    const int losses = LinesLost;
+    const auto lost = [losses] { return LinesLost != losses; };
+    int written = 0;
+    try {
+        for (int i = 0; i < count && !lost(); ++i) {
+            if (i > 0 && !Connected)
+                return;  // the operator disconnected
+            SendCommand(frame(i));
+            // The pause counts from the moment the frame has left for the device: a busy event
+            // loop may hold a queued frame back for a while. A device that takes nothing for
+            // WriteWaitLimitMs (its flow control holding the line) does not hold the sequence.
+            const qint64 end = port.BytesQueued();
+            QElapsedTimer clock;
+            clock.start();
+            while (port.IsOpen() && port.BytesWritten() < end && !lost() && clock.elapsed() < WriteWaitLimitMs)
+                WaitProcessingEvents(1);
+            if (port.BytesWritten() >= end)
+                ++written;
+            WaitProcessingEvents(PacedFrameGapMs);
+        }
+    } catch (const EComPortError&) {
+        if (!lost())
+            throw;
+    }
+    if (!lost())
+        return;
+    // What the line brought before it went is dispatched first, and the link goes down.
+    if (!LineLostMessage.isEmpty() && !Receiving)
+        COMRxChar();
+    ReportLoss(QStringLiteral("The connection to %1 was lost during %2: %3.")
+                   .arg(port.PortName(), activity, sent(written)));
+}
+
+void ResetLinkState()
+{
+    LineLostMessage.clear();
+    LossesReported = LinesLost;
+    PacedSendsRunning = 0;
+    DisconnectHook = nullptr;
+    FailedFrame.clear();
+    FailureKinds.clear();
+    BadFrames = 0;
 }

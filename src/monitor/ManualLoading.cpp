@@ -130,10 +130,10 @@ void SetAllLoads(uint8_t amps)
     for (int n = 1; n <= LoadChannelCount; ++n)
         LoadSettings[n] = amps;
     RefreshLoadControls();
-    for (int n = 1; n <= LoadChannelCount; ++n) {
-        SendLoadCurrent(n);
-        WaitProcessingEvents(50);
-    }
+    SendPaced(
+        LoadChannelCount, [](int i) { return SetCurrentFrame(i + 1, LoadSettings[i + 1]); },
+        QStringLiteral("\"SET ALL %1A LOAD\"").arg(amps),
+        [](int sent) { return QStringLiteral("%1 of %2 load currents were sent").arg(sent).arg(LoadChannelCount); });
 }
 
 void ConnectManualLoading()

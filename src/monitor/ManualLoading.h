@@ -40,7 +40,8 @@ void RefreshLoadControls();
 void SendLoadCurrent(int channel);
 
 // "SET ALL": every setting becomes `amps` without a check, the controls follow, and the
-// eleven setpoints go out in channel order, 50 ms apart while the window stays live.
+// eleven setpoints go out in channel order, 50 ms apart on the wire while the window stays
+// live. A line lost on the way stops them, with one message saying how many went.
 void SetAllLoads(uint8_t amps);
 
 // The estimated power of a setting, as its label shows it: "16.50 W".

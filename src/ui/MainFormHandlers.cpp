@@ -14,6 +14,8 @@
 #include "autotests/EfficiencyTest.h"
 #include "autotests/NoiseTest.h"
 #include "autotests/ResultFile.h"
+#include "autotests/RunControl.h"
+#include "autotests/RunProgress.h"
 #include "autotests/StandbyTest.h"
 #include "config/SettingsForm.h"
 #include "core/Dialogs.h"
@@ -31,6 +33,29 @@
 #include "ui/AboutForm.h"
 #include "ui/MainForm.h"
 #include "ui/Startup.h"
+
+namespace {
+// Every Disconnect ends the stand run under way: no end frame will come for it now. The
+// buttons go back to idle and the graph on show is painted with the points that came.
+void EndRunsOnDisconnect()
+{
+    if (!MForm)
+        return;
+    TMForm& form = *MForm;
+    bool running = InterruptRun();
+    const std::pair<QPushButton*, QPushButton*> runs[] = {{form.bATStart, form.bATStop},
+                                                          {form.bStartNoise, form.bStopNoise},
+                                                          {form.bStartPFC, form.bStopPFC},
+                                                          {form.bSTStart, form.bSTStop}};
+    for (const auto& [start, stop] : runs) {
+        running = running || stop->isEnabled();
+        ShowRunState(start, stop, false);
+    }
+    // Painted once the disconnect is over: it may run inside a dispatch or a port call.
+    if (running)
+        QTimer::singleShot(0, &form, [] { GuardEvent([] { RepaintShownGraph(false); }); });
+}
+} // namespace
 
 void TMForm::ConnectHandlers()
 {
@@ -61,6 +86,7 @@ void TMForm::ConnectHandlers()
     ConnectManualLoading();
     connect(COM, &TComPort::DataReceived, this, COMRxChar);
     connect(COM, &TComPort::ErrorOccurred, this, COMError);
+    SetDisconnectHook(EndRunsOnDisconnect);
     on(mExportCsv, &QAction::triggered, ExportCsvClick);
     on(mExportReport, &QAction::triggered, ExportReportClick);
     connect(mExit, &QAction::triggered, this, [this] { mExitClick(); });

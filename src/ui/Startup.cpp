@@ -12,6 +12,7 @@
 #include "core/LogFile.h"
 #include "autotests/RunProgress.h"
 #include "link/ComPort.h"
+#include "link/Connection.h"
 #include "monitor/ManualLoading.h"
 #include "core/ProgramState.h"
 #include "graphs/GraphState.h"
@@ -28,6 +29,7 @@ void ResetProgramState()
     ResetGraphState();
     ResetManualLoading();
     ResetRunProgress();
+    ResetLinkState();
 }
 
 void InitializeProgram()

@@ -70,6 +70,15 @@ private slots:
         run.Start("KHX", 12000, 0);
         Feed(run, 12000, 161000.0 / 12000);
         QCOMPARE(run.EndText(161000), QString("KHX: 12,000 points in 2:41"));
+        // The line went before the end frame: how far the run got.
+        run.Start("KHX", 12000, 0);
+        Feed(run, 4812, 10);
+        QCOMPARE(run.InterruptedText(), QString("KHX interrupted: 4,812 of 12,000 points"));
+        run.Start("Noise", std::nullopt, 0);
+        Feed(run, 1, 10);
+        QCOMPARE(run.InterruptedText(), QString("Noise interrupted: 1 point"));
+        run.Start("+5Vstb", 1, 0);
+        QCOMPARE(run.InterruptedText(), QString("+5Vstb interrupted: 0 of 1 point"));
     }
 
     void TheRateFollowsTheLastSeconds()

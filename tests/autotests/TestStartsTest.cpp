@@ -120,8 +120,10 @@ private slots:
         form.bStartPFC->click();
         Receive("!FAMS;#");
         QCOMPARE(form.StatusPanel[0]->text(), QString("PFC: 0 of 150 points"));
+        // Disconnecting ends the run under way and says how far it got.
         form.bDisconnect->click();
-        QCOMPARE(form.StatusPanel[0]->text(), QString());
+        QCOMPARE(form.StatusPanel[0]->text(), QString("PFC interrupted: 0 of 150 points"));
+        QVERIFY(form.bStartPFC->isEnabled() && !form.bStopPFC->isEnabled());
     }
 
     void AStartOnAClosedPortHasSetTheMarksAlready()

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "PtyPeer.h"
 #include "SettingsDialogSupport.h"
 #include "StandSimulator.h"
 #include "TestRegistry.h"
+#include "WireListener.h"
 #include "config/AppSettings.h"
 #include "config/Calibration.h"
 #include "core/ProgramState.h"
@@ -137,6 +139,34 @@ private slots:
         QStringList expected = DefaultUpload();
         expected[position] = frame;
         QCOMPARE(Frames(Stand->ReadFor(300)), expected);
+    }
+
+    // The 28 requests leave at least 50 ms apart as written to the port, also when a busy
+    // event loop (one event of 300 ms, pending when Calibrate is pressed) holds the first
+    // back. Lower bounds only, over the whole span: 27 pauses of 50 ms less 25 ms for the
+    // listener.
+    void TheRequestsLeaveAtLeast50msApartOnTheWire_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("quiet event loop") << false;
+        QTest::newRow("busy event loop") << true;
+    }
+    void TheRequestsLeaveAtLeast50msApartOnTheWire()
+    {
+        QFETCH(bool, busy);
+        Connect(false);
+        TSettingsForm& dialog = Fixture->OpenDialog();
+        TWireListener wire(*Stand);
+        if (busy)
+            QMetaObject::invokeMethod(&dialog, [] { QThread::msleep(300); }, Qt::QueuedConnection);
+        dialog.bCalibrate->click();
+        const QList<TWireFrame> frames = wire.WaitForFrames(28, 5000);
+        QStringList texts;
+        for (const TWireFrame& frame : frames)
+            texts << QString::fromLatin1(frame.Text);
+        QCOMPARE(texts, DefaultUpload());
+        const qint64 span = frames.last().Ms - frames.first().Ms;
+        QVERIFY2(span >= 27 * 50 - 25, qPrintable(QString::number(span)));
     }
 
     void FramesFromTheStandAreDispatchedDuringTheUpload()

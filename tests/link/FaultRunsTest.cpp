@@ -97,6 +97,17 @@ class FaultRunsTest : public QObject {
         return WaitFor([] { return StandIdentified; }) ? &form : nullptr;
     }
 
+    // Disconnects and connects again: a new connection shows the first failure of each kind.
+    bool Reconnect(TMForm& form)
+    {
+        form.bDisconnect->click();
+        form.bConnect->click();
+        if (!Stand->ReadUntil("!!!;#", 2000).contains("!!!;#"))
+            return false;
+        Stand->Write(Report);
+        return WaitFor([] { return StandIdentified; });
+    }
+
     // Sends a frame that always dispatches and waits for it: everything sent before has been
     // read and processed.
     bool Sync(TMForm& form)
@@ -198,6 +209,10 @@ private slots:
                 garbage.removeAll("");  // an empty AC power is "unknown", not a failure
             for (const QString& bad : garbage) {
                 const QString what = QString("field %1 = '%2'").arg(field).arg(bad);
+                // Each unguarded case on a connection of its own: on one connection only the
+                // first failure of a kind opens a dialog.
+                if (guarded[field] == u'u')
+                    QVERIFY2(Reconnect(*form), qPrintable(what));
                 ClearResults();
                 ChannelReadings = TChannelReadings{};
                 const QString badFrame = WithField(frame, field, bad);

@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QThread>
 #include <optional>
 
 #include "HandPlayedStand.h"
 #include "TestRegistry.h"
 #include "WindowFixture.h"
+#include "WireListener.h"
 #include "config/AppSettings.h"
 #include "core/ProgramState.h"
 #include "monitor/ManualLoading.h"
@@ -267,6 +269,33 @@ private slots:
         TMForm& form = OpenConnected();
         form.bSetAll1->click();  // returns when the last frame has gone and its wait is over
         QCOMPARE(Stand->ReadFor(20).count("!SC;"), 11);
+        QVERIFY(Fixture->Dialogs.Calls.isEmpty());
+    }
+
+    // The pause between two frames counts from the moment the first has been written to the
+    // port. A busy event loop (here one event that takes 300 ms, pending when the button is
+    // pressed) holds the first frame back; the second must still leave 50 ms after it. Lower
+    // bounds only, over the whole span: ten pauses of 50 ms less 25 ms for the listener.
+    void SetAllFramesLeaveAtLeast50msApartOnTheWire_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("quiet event loop") << false;
+        QTest::newRow("busy event loop") << true;
+    }
+    void SetAllFramesLeaveAtLeast50msApartOnTheWire()
+    {
+        QFETCH(bool, busy);
+        TMForm& form = OpenConnected();
+        TWireListener wire(*Stand);
+        if (busy)
+            QMetaObject::invokeMethod(&form, [] { QThread::msleep(300); }, Qt::QueuedConnection);
+        form.bSetAll1->click();
+        const QList<TWireFrame> frames = wire.WaitForFrames(11, 5000);
+        QCOMPARE(frames.size(), 11);
+        for (int n = 0; n <= 10; ++n)
+            QCOMPARE(frames[n].Text, QStringLiteral("!SC;%1;01;#").arg(n).toLatin1());
+        const qint64 span = frames.last().Ms - frames.first().Ms;
+        QVERIFY2(span >= 10 * 50 - 25, qPrintable(QString::number(span)));
         QVERIFY(Fixture->Dialogs.Calls.isEmpty());
     }
 

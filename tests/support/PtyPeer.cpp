@@ -69,6 +69,19 @@ void TPtyPeer::WriteBlocking(const QByteArray& bytes, std::atomic<qsizetype>* wr
     }
 }
 
+QByteArray TPtyPeer::ReadBlocking(int ms)
+{
+    const int master = Master;
+    if (master < 0)
+        return {};
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, ms) <= 0 || !(fd.revents & POLLIN))
+        return {};
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, static_cast<int>(n)) : QByteArray();
+}
+
 termios TPtyPeer::LineSettings() const
 {
     termios settings{};

@@ -25,6 +25,9 @@ public:
     // returns early when our end has been closed. `written`, when given, follows the bytes
     // the line has taken so far.
     void WriteBlocking(const QByteArray& bytes, std::atomic<qsizetype>* written = nullptr);
+    // From any thread, without the event loop: waits up to `ms` for bytes from the program and
+    // returns what has come (empty on time-out or once our end has been closed).
+    QByteArray ReadBlocking(int ms);
     // The line settings of the program's side, as the driver holds them.
     termios LineSettings() const;
     void SetLineSettings(const termios& settings);
