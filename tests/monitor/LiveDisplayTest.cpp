@@ -453,6 +453,7 @@ private slots:
         QTest::newRow("no output, four decimals") << 0.0 << 35.0 << true;
         QTest::newRow("below zero") << -99.999 << -9.99 << false;
         QTest::newRow("a reading no stand can measure") << 9999.999 << 999.99 << false;
+        QTest::newRow("a reading wider than its tile") << 999999.999 << 99999.99 << false;
     }
     void EveryReadingFitsItsTile()
     {
