@@ -131,13 +131,18 @@ void CheckRead(const TInputFile& file)
     FUZZ_CHECK(read.Outcome == (size >= ResultFileSize ? TResultFileRead::Complete : TResultFileRead::Short),
                QStringLiteral("outcome %1 for %2 bytes").arg(int(read.Outcome)).arg(size));
 
-    // A block complete in the file is in the store byte for byte; any other is untouched.
+    // A block complete in the file is in the store byte for byte; any other is cleared, unless
+    // the file holds no complete block at all: then nothing changed.
+    const bool anyBlock = size >= StoreBlocks().front().Size;
+    static const std::vector<char> cleared(96000, '\0');
     for (const TStoreBlock& block : StoreBlocks()) {
         const char* now = StoreBytes(ResultStore) + block.StoreOffset;
         const bool complete = block.FileOffset + block.Size <= size;
-        const char* expected = complete ? file.At(block.FileOffset) : StoreBytes(*Bench->Before) + block.StoreOffset;
+        const char* expected = complete   ? file.At(block.FileOffset)
+                               : anyBlock ? cleared.data()
+                                          : StoreBytes(*Bench->Before) + block.StoreOffset;
         FUZZ_CHECK(std::memcmp(now, expected, static_cast<size_t>(block.Size)) == 0,
-                   QStringLiteral("block at %1 %2").arg(block.FileOffset).arg(complete ? "not loaded" : "changed"));
+                   QStringLiteral("block at %1 %2").arg(block.FileOffset).arg(complete ? "not loaded" : anyBlock ? "not cleared" : "changed"));
     }
     const TDutDescription& dut = AppSettings.DutDescription;
     if (DutBlockOffset + DutBlockSize <= size) {
@@ -152,6 +157,10 @@ void CheckRead(const TInputFile& file)
         }
         for (int n = 1; n <= LoadChannelCount; ++n)
             FUZZ_CHECK(LoadBarTable[n]->maximum() == dut.MaxCurrent[n], "a load bar kept its old range");
+    } else if (anyBlock) {
+        FUZZ_CHECK(SameDut(dut, TDutDescription{}), "the DUT description was not cleared without its block");
+        for (int n = 1; n <= LoadChannelCount; ++n)
+            FUZZ_CHECK(LoadBarTable[n]->maximum() == 0, "a load bar kept its old range");
     } else {
         FUZZ_CHECK(SameDut(dut, MarkerDut()), "the DUT description changed without its block");
     }

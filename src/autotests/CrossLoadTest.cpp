@@ -4,6 +4,7 @@
 #include "autotests/RunControl.h"
 #include "autotests/RunProgress.h"
 #include "config/AutoTestFields.h"
+#include "core/Conversions.h"
 #include "core/ProgramState.h"
 #include "graphs/GraphPages.h"
 #include "link/Connection.h"
@@ -34,7 +35,9 @@ void CrossLoadStarted()
 
 void StoreCrossLoadPoint(const TParsedCommand& p)
 {
-    const int point = FieldWord(p.Params[0]);
+    // The point number whole: one outside 0..11999 is dropped, never cut to 16 bits (65537
+    // would otherwise overwrite point 1).
+    const int point = StrToInt(p.Params[0]);
     RunPoint(RunName);
     StoreUntilBadField([&] {
         for (int k = 1; k <= LoadChannelCount; ++k) {

@@ -4,6 +4,7 @@
 #include "autotests/RunControl.h"
 #include "autotests/RunProgress.h"
 #include "config/AutoTestFields.h"
+#include "core/Conversions.h"
 #include "graphs/GraphPages.h"
 #include "link/Connection.h"
 #include "monitor/MeasurementDisplay.h"
@@ -31,7 +32,8 @@ void NoiseStarted()
 
 void StoreNoisePoint(const TParsedCommand& p)
 {
-    const int point = FieldWord(p.Params[0]);
+    // Whole, as for "G": a point outside the grid is dropped.
+    const int point = StrToInt(p.Params[0]);
     RunPoint(RunName);
     StoreUntilBadField([&] {
         for (int k = 1; k <= LoadChannelCount; ++k) {

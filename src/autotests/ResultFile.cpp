@@ -1,12 +1,14 @@
 #include "autotests/ResultFile.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "autotests/RunProgress.h"
 #include "core/Dialogs.h"
 #include "graphs/GraphPages.h"
 #include "monitor/ManualLoading.h"
@@ -64,16 +66,6 @@ void PutWord(char* at, uint16_t value)
 uint16_t GetWord(const char* at)
 {
     return static_cast<uint16_t>(static_cast<uint8_t>(at[0]) | static_cast<uint8_t>(at[1]) << 8);
-}
-
-// Reads exactly `size` bytes into `data`; false (and `data` untouched) when the file ends first.
-bool ReadBlock(QFile& file, void* data, qint64 size)
-{
-    const QByteArray bytes = file.read(size);
-    if (bytes.size() != size)
-        return false;
-    std::memcpy(data, bytes.constData(), static_cast<size_t>(size));
-    return true;
 }
 
 bool WriteBlock(QSaveFile& file, const void* data, qint64 size)
@@ -136,25 +128,97 @@ bool WriteResultFile(const QString& path)
     return file.commit();
 }
 
+namespace {
+
+// A result kind that spans one block per load channel: "the cross-load maps of +5V to +12V8".
+QString ChannelBlocksText(const QString& singular, const QString& plural, int firstChannel)
+{
+    if (firstChannel == 1)
+        return plural + QStringLiteral(" of every rail");
+    if (firstChannel == LoadChannelCount)
+        return singular + QStringLiteral(" of ") + LoadChannelNames[LoadChannelCount];
+    return plural + QStringLiteral(" of ") + LoadChannelNames[firstChannel] + QStringLiteral(" to ") +
+           LoadChannelNames[LoadChannelCount];
+}
+
+} // namespace
+
+QString MissingBlocksText(int firstMissing)
+{
+    QStringList parts;
+    const int noiseFirst = LoadChannelCount;
+    const int ratiosBlock = 2 * LoadChannelCount;
+    if (firstMissing < noiseFirst)
+        parts << ChannelBlocksText(QStringLiteral("the cross-load map"), QStringLiteral("the cross-load maps"),
+                                   firstMissing + 1);
+    if (firstMissing < ratiosBlock)
+        parts << ChannelBlocksText(QStringLiteral("the noise map"), QStringLiteral("the noise maps"),
+                                   std::max(firstMissing, noiseFirst) - noiseFirst + 1);
+    if (firstMissing <= ratiosBlock)
+        parts << QStringLiteral("the power factor and efficiency curves");
+    if (firstMissing <= ratiosBlock + 1)
+        parts << QStringLiteral("the temperature and fan curves");
+    if (firstMissing <= DutBlockIndex)
+        parts << QStringLiteral("the DUT description");
+    if (firstMissing <= StandbyBlockIndex)
+        parts << QStringLiteral("the +5Vstb run");
+    if (parts.size() <= 1)
+        return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
 TResultFileReadResult ReadResultFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {TResultFileRead::CannotOpen, file.errorString()};
-    const TResultFileReadResult shortFile{TResultFileRead::Short, QString()};
-    for (const TBlock& block : StoreBlocksBeforeDut())
-        if (!ReadBlock(file, block.Data, block.Size))
-            return shortFile;
-    QByteArray dut(DutBlockSize, '\0');
-    if (!ReadBlock(file, dut.data(), dut.size()))
-        return shortFile;
-    DecodeDutBlock(dut, AppSettings.DutDescription);
+    TResultFileReadResult result;
+    result.FileSize = file.size();
+
+    // Everything the file holds is read before anything is taken over, so that a file that
+    // ends early never leaves another unit's results beside its own: each block it lacks is
+    // cleared instead. A file without one complete block changes nothing.
+    const std::vector<TBlock> before = StoreBlocksBeforeDut();
+    std::vector<QByteArray> blocks;
+    const auto read = [&file, &blocks](qint64 size) {
+        QByteArray bytes = file.read(size);
+        if (bytes.size() != size)
+            return false;
+        blocks.push_back(std::move(bytes));
+        return true;
+    };
+    bool whole = true;
+    for (const TBlock& block : before)
+        if (!(whole = whole && read(block.Size)))
+            break;
+    whole = whole && read(DutBlockSize);
+    const TBlock standby = StandbyBlock();
+    whole = whole && read(standby.Size);
+
+    result.FirstMissingBlock = static_cast<int>(blocks.size());
+    if (!whole)
+        result.Outcome = TResultFileRead::Short;
+    if (blocks.empty())
+        return result;
+
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (i < blocks.size())
+            std::memcpy(before[i].Data, blocks[i].constData(), static_cast<size_t>(before[i].Size));
+        else
+            std::memset(before[i].Data, 0, static_cast<size_t>(before[i].Size));
+    }
+    if (blocks.size() > static_cast<size_t>(DutBlockIndex))
+        DecodeDutBlock(blocks[DutBlockIndex], AppSettings.DutDescription);
+    else
+        AppSettings.DutDescription = TDutDescription{};
     // The load bars take the loaded maximum currents as their ranges at once.
     RefreshLoadControls();
-    const TBlock standby = StandbyBlock();
-    if (!ReadBlock(file, standby.Data, standby.Size))
-        return shortFile;
-    return {};
+    if (blocks.size() > static_cast<size_t>(StandbyBlockIndex))
+        std::memcpy(standby.Data, blocks[StandbyBlockIndex].constData(), static_cast<size_t>(standby.Size));
+    else
+        std::memset(standby.Data, 0, static_cast<size_t>(standby.Size));
+    return result;
 }
 
 void SaveResultFile()
@@ -171,13 +235,28 @@ void SaveResultFile()
                        TDialogIcon::Error);
 }
 
+QString LoadFailureText(const TResultFileReadResult& read)
+{
+    QString text = QStringLiteral("An error occured while loading data!");
+    if (read.Outcome != TResultFileRead::Short)
+        return text;
+    const QString size = GroupedNumber(static_cast<int>(std::min<qint64>(read.FileSize, ResultFileSize))) +
+                         QStringLiteral(" of ") + GroupedNumber(static_cast<int>(ResultFileSize)) +
+                         QStringLiteral(" bytes");
+    if (read.FirstMissingBlock == 0)
+        return text + QStringLiteral("\n\nThe file holds no complete block of results (") + size +
+               QStringLiteral("): nothing was loaded.");
+    return text + QStringLiteral("\n\nThe file ends after ") + size + QStringLiteral(". Not in it, and now empty: ") +
+           MissingBlocksText(read.FirstMissingBlock) + QStringLiteral(".");
+}
+
 void LoadResultFile()
 {
     TFileDialog& dialog = MForm->OD;
     if (!ChooseOpenFile(dialog) || dialog.FileName.isEmpty())
         return;
-    if (ReadResultFile(dialog.FileName).Outcome != TResultFileRead::Complete)
-        ShowMessageBox(QStringLiteral("An error occured while loading data!"), QStringLiteral("Error"),
-                       TDialogIcon::Error);
+    const TResultFileReadResult read = ReadResultFile(dialog.FileName);
+    if (read.Outcome != TResultFileRead::Complete)
+        ShowMessageBox(LoadFailureText(read), QStringLiteral("Error"), TDialogIcon::Error);
     bRepaintGraphsClick();
 }

@@ -39,19 +39,35 @@ QString DataFileName(const QString& chosen);
 // previous file as it was and no partial file behind. False when anything failed.
 bool WriteResultFile(const QString& path);
 
-// Reads `path` block by block; each complete block replaces its part of the store (or the DUT
-// description) at once, and the load bars follow a loaded DUT description before the +5Vstb
-// block is read. Bytes beyond the layout are ignored.
+// Reads `path` and takes it over as one unit: every block the file holds whole replaces its
+// part of the store (or the DUT description), and every block it lacks (a file that ends early)
+// is cleared to "no measurement", the DUT description to an empty one, so that the results of
+// two units never mix. The load bars follow the description read (or cleared). A file without
+// one complete block changes nothing. Bytes beyond the layout are ignored.
+constexpr int ResultFileBlockCount = 26;  // 11 + 11 map channels, 2 efficiency blocks, DUT, +5Vstb
+constexpr int DutBlockIndex = 24;
+constexpr int StandbyBlockIndex = 25;
 enum class TResultFileRead {
     Complete,    // every block was read
-    Short,       // the file ended before the last block: the complete blocks before it are loaded
+    Short,       // the file ended before the last block: see FirstMissingBlock
     CannotOpen,  // nothing was read; Reason says why
 };
 struct TResultFileReadResult {
     TResultFileRead Outcome = TResultFileRead::Complete;
     QString Reason;  // the system's reason when the file could not be opened
+    qint64 FileSize = 0;
+    // The first block, in file order, that the file did not hold whole: it and every block
+    // after it were cleared (none when it is 0: then nothing changed).
+    int FirstMissingBlock = ResultFileBlockCount;
 };
 TResultFileReadResult ReadResultFile(const QString& path);
+
+// What a file that ends before block `firstMissing` lacks, as the load message names it:
+// "the DUT description and the +5Vstb run".
+QString MissingBlocksText(int firstMissing);
+// The load failure's message: "An error occured while loading data!", for a short file followed
+// by what it lacked.
+QString LoadFailureText(const TResultFileReadResult& read);
 
 // "Save Data": asks for a file, saves, and says how it went.
 void SaveResultFile();

@@ -1,6 +1,8 @@
 #include "config/ColorList.h"
 
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
 #include <QPixmap>
 
 #include "core/Dialogs.h"
@@ -74,6 +76,11 @@ uint32_t TColorList::Selected() const
 
 uint32_t TColorList::CustomColor() const { return itemData(CustomIndex).toUInt(); }
 
+QString TColorList::ColorValueText(uint32_t color)
+{
+    return QStringLiteral("#%1").arg(ToQColor(color).rgb() & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+}
+
 void TColorList::SetSelected(uint32_t color)
 {
     color &= 0xFFFFFF;
@@ -90,8 +97,28 @@ void TColorList::SetSelected(uint32_t color)
 
 void TColorList::SetCustomColor(uint32_t color)
 {
+    OwnColor = true;
     setItemData(CustomIndex, color);
     setItemIcon(CustomIndex, Swatch(color));
+    setItemText(CustomIndex, ColorValueText(color));
+    setItemData(CustomIndex, QStringLiteral("Custom colour: choose it to pick another"), Qt::ToolTipRole);
+}
+
+void TColorList::wheelEvent(QWheelEvent* event)
+{
+    // One entry per notch, never onto the custom entry unless it holds a colour of its own, and
+    // never into the chooser: only a deliberate choice opens it.
+    const int delta = event->angleDelta().y();
+    event->accept();
+    if (delta == 0)
+        return;
+    const int first = OwnColor ? CustomIndex : CustomIndex + 1;
+    const int next = std::clamp(currentIndex() + (delta > 0 ? -1 : 1), first, count() - 1);
+    if (next != currentIndex()) {
+        setCurrentIndex(next);
+        if (next == CustomIndex)
+            Settled = CustomIndex;
+    }
 }
 
 void TColorList::EntryActivated(int index)
@@ -102,8 +129,9 @@ void TColorList::EntryActivated(int index)
         // The chooser starts at the colour that was on show before this choice.
         uint32_t color = itemData(Settled).toUInt();
         if (ChooseColor(color)) {
-            SetCustomColor(color & 0xFFFFFF);
-            Settled = CustomIndex;
+            // A named colour selects its entry; any other becomes the custom one.
+            SetSelected(color);
+            return;
         }
         setCurrentIndex(Settled);
     });

@@ -3,9 +3,11 @@
 // custom colour that the user picks with the colour chooser (Dialogs.h). Values are 0x00BBGGRR,
 // red in the lowest byte, as the configuration keeps them.
 //
-// The custom entry comes first, shown as "Custom..." with its colour's swatch. A colour that is
-// not one of the named ones is shown there. Choosing the custom entry opens the chooser at the
-// colour shown; cancelling it returns to the entry that was selected before.
+// The custom entry comes first, shown as "Custom..." until it holds a colour that is not one of
+// the named ones; then it shows that colour's swatch and its value ("#008AFF", red, green and
+// blue). Choosing the custom entry opens the chooser at the colour shown; cancelling it returns
+// to the entry that was selected before, and a chosen colour that has a name selects its named
+// entry. The mouse wheel steps through the entries without ever opening the chooser.
 
 #include <QComboBox>
 #include <cstdint>
@@ -29,10 +31,18 @@ public:
     // The colour the custom entry holds now.
     uint32_t CustomColor() const;
 
+    // The text the custom entry shows for a colour of its own: "#RRGGBB".
+    static QString ColorValueText(uint32_t color);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     void SetCustomColor(uint32_t color);
     void EntryActivated(int index);
 
     // The entry on show before the user's present choice; the chooser's Cancel returns to it.
     int Settled = 0;
+    // The custom entry holds a colour of its own (one without a name).
+    bool OwnColor = false;
 };

@@ -1,12 +1,15 @@
 #include "config/DutProfile.h"
 
+#include <QFileInfo>
+
 #include "config/SettingsFile.h"
 #include "config/SettingsForm.h"
 
 QString ProfileFileName(const QString& chosen)
 {
+    // The file's own name, not a folder above it: "profiles.ini/psu1" is saved as psu1.ini.
     const QString extension = QStringLiteral(".ini");
-    return chosen.contains(extension, Qt::CaseSensitive) ? chosen : chosen + extension;
+    return QFileInfo(chosen).fileName().contains(extension, Qt::CaseSensitive) ? chosen : chosen + extension;
 }
 
 void TSettingsForm::bLoadPSUClick()

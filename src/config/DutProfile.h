@@ -7,7 +7,8 @@
 
 #include <QString>
 
-// The name a profile is saved under: the chosen name when it contains ".ini" anywhere (with
-// that letter case), otherwise the chosen name with ".ini" appended. "PSU1.INI" becomes
-// "PSU1.INI.ini"; "a.ini.bak" stays as it is.
+// The name a profile is saved under: the chosen name when its file name (not the folders
+// above it) contains ".ini" anywhere (with that letter case), otherwise the chosen name with
+// ".ini" appended. "PSU1.INI" becomes "PSU1.INI.ini"; "a.ini.bak" stays as it is;
+// "profiles.ini/psu1" becomes "profiles.ini/psu1.ini".
 QString ProfileFileName(const QString& chosen);

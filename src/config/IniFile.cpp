@@ -110,7 +110,28 @@ bool NameIs(const QByteArray& bytes, qsizetype begin, qsizetype end, const QStri
     return QString::fromLatin1(bytes.constData() + begin, end - begin).compare(name, Qt::CaseInsensitive) == 0;
 }
 
-enum class TLoadResult { Absent, Read, Unreadable };
+// The encoding of a file that holds text in more than one byte per character, which this
+// single-byte reader would misread: by its byte order mark, or, without one, by a first line
+// that starts with two characters each followed (or preceded) by a NUL byte, as "[" "G" of
+// "[General]" are in UTF-16. Empty for anything else, NULs and random bytes included.
+QString WideEncoding(const QByteArray& bytes)
+{
+    const auto starts = [&bytes](const char* mark, int size) { return bytes.startsWith(QByteArray(mark, size)); };
+    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4))
+        return QStringLiteral("UTF-32");
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2))
+        return QStringLiteral("UTF-16");
+    if (bytes.size() >= 4) {
+        const auto ascii = [](char c) { return c >= 0x20 && c < 0x7F; };
+        const bool little = ascii(bytes[0]) && bytes[1] == 0 && ascii(bytes[2]) && bytes[3] == 0;
+        const bool big = bytes[0] == 0 && ascii(bytes[1]) && bytes[2] == 0 && ascii(bytes[3]);
+        if (little || big)
+            return QStringLiteral("UTF-16");
+    }
+    return QString();
+}
+
+enum class TLoadResult { Absent, Read, Unreadable, NotText };
 
 TLoadResult LoadFile(const QString& name, QByteArray& bytes)
 {
@@ -121,7 +142,9 @@ TLoadResult LoadFile(const QString& name, QByteArray& bytes)
     if (!file.open(QIODevice::ReadOnly))
         return TLoadResult::Unreadable;
     bytes = file.readAll();
-    return file.error() == QFileDevice::NoError ? TLoadResult::Read : TLoadResult::Unreadable;
+    if (file.error() != QFileDevice::NoError)
+        return TLoadResult::Unreadable;
+    return WideEncoding(bytes).isEmpty() ? TLoadResult::Read : TLoadResult::NotText;
 }
 
 // The line end the file already uses, for the lines a write adds.
@@ -227,6 +250,14 @@ QByteArray TIniFile::FindValue(const QString& section, const QString& key) const
     return QByteArray();
 }
 
+QString TIniFile::NotTextReason() const
+{
+    QByteArray bytes;
+    if (LoadFile(Name, bytes) != TLoadResult::NotText)
+        return QString();
+    return QStringLiteral("it is in %1, not in plain single-byte text").arg(WideEncoding(bytes));
+}
+
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& fallback) const
 {
     const QByteArray value = FindValue(section, key);
@@ -254,7 +285,9 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 {
     QByteArray bytes;
     const TLoadResult loaded = LoadFile(Name, bytes);
-    if (Name.isEmpty() || loaded == TLoadResult::Unreadable)
+    // A file that could not be read as text is never written: the bytes added would be in
+    // another encoding than the rest, and the keys it holds could not be kept.
+    if (Name.isEmpty() || loaded == TLoadResult::Unreadable || loaded == TLoadResult::NotText)
         Refuse();
     const QByteArray lineEnd = LineEndOf(bytes);
     const QByteArray newValue = StoredValue(value);

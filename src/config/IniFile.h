@@ -18,6 +18,9 @@
 //   - An absent file, section or key reads as the default; so does a path that is not a
 //     readable file (a directory, say). A key that is present with an empty value reads as "". A value in matching quotation
 //     marks (" or ') is read without them.
+//   - A file in UTF-16 or UTF-32 (by its byte order mark, or a first line whose characters
+//     alternate with NUL bytes) cannot be read as text: every key reads as its default, and
+//     every write to it is refused, so that nothing in another encoding is ever added to it.
 //   - Lines end in LF or CR LF; a lone CR is an ordinary character (trimmed at the ends of names
 //     and values). Any other byte, NUL included, is an ordinary character.
 //   - Integers follow StrToInt (decimal with sign, "$" or "0x" hexadecimal), booleans are
@@ -66,6 +69,10 @@ public:
 
     // The absolute path of the file, as the write error names it.
     const QString& FileName() const { return Name; }
+
+    // Why an existing file cannot be read as text ("it is in UTF-16, not in plain single-byte
+    // text"); empty when it can, or when it is absent.
+    QString NotTextReason() const;
 
     QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
     int32_t ReadInteger(const QString& section, const QString& key, int32_t fallback) const;

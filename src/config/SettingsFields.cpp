@@ -299,11 +299,25 @@ float ToSingle(const QString& text)
     return static_cast<float>(value);
 }
 
-// Integers of any width, stored into their field's width.
+// A whole number that its field cannot hold is refused, not cut to the field's low-order bits
+// (a polling interval of 99999 would otherwise become 34463).
+template <typename Field>
+Field Fitting(int32_t value, const QString& text)
+{
+    constexpr int32_t low = std::numeric_limits<Field>::min();
+    constexpr int32_t high = std::numeric_limits<Field>::max();
+    if (value < low || value > high)
+        throw EConvertError(QStringLiteral("'%1' is outside the range %2..%3").arg(text).arg(low).arg(high));
+    return static_cast<Field>(value);
+}
+
+// Integers of any width, stored into their field when they fit it. `Text` is what the user
+// entered, for the message.
 struct TStoreWhole {
     int32_t Value;
-    void operator()(uint8_t* p) const { *p = static_cast<uint8_t>(Value); }
-    void operator()(uint16_t* p) const { *p = static_cast<uint16_t>(Value); }
+    QString Text;
+    void operator()(uint8_t* p) const { *p = Fitting<uint8_t>(Value, Text); }
+    void operator()(uint16_t* p) const { *p = Fitting<uint16_t>(Value, Text); }
     void operator()(int32_t* p) const { *p = Value; }
     void operator()(uint32_t* p) const { *p = static_cast<uint32_t>(Value); }
     template <typename Other>
@@ -437,9 +451,11 @@ void TakeField(const TSettingsField& field, QWidget* control, TAppSettings& sett
     case TFieldKind::Real:
         *std::get<float*>(ref) = ToSingle(static_cast<QLineEdit*>(control)->text());
         break;
-    case TFieldKind::Whole:
-        std::visit(TStoreWhole{StrToInt(static_cast<QLineEdit*>(control)->text())}, ref);
+    case TFieldKind::Whole: {
+        const QString text = static_cast<QLineEdit*>(control)->text();
+        std::visit(TStoreWhole{StrToInt(text), text}, ref);
         break;
+    }
     case TFieldKind::Text: {
         const QString text = static_cast<QLineEdit*>(control)->text().left(DutTextLength);
         RequireLatin1(field, text);
@@ -452,7 +468,7 @@ void TakeField(const TSettingsField& field, QWidget* control, TAppSettings& sett
         const int index = static_cast<QComboBox*>(control)->currentIndex();
         if (index < 0)
             NoSelection();
-        std::visit(TStoreWhole{index + field.IndexOffset}, ref);
+        std::visit(TStoreWhole{index + field.IndexOffset, QString::number(index + field.IndexOffset)}, ref);
         break;
     }
     case TFieldKind::TextList: {
@@ -463,7 +479,7 @@ void TakeField(const TSettingsField& field, QWidget* control, TAppSettings& sett
         if (auto p = std::get_if<QString*>(&ref))
             **p = text;
         else
-            std::visit(TStoreWhole{StrToInt(text)}, ref);
+            std::visit(TStoreWhole{StrToInt(text), text}, ref);
         break;
     }
     case TFieldKind::Color:

@@ -22,7 +22,7 @@ class QWidget;
 enum class TFieldKind {
     Check,      // check box, a bool
     Real,       // edit, a single-precision number shown with three decimals
-    Whole,      // edit, a whole number; stored into its field's width (low-order bits)
+    Whole,      // edit, a whole number; one its field cannot hold is refused
     Text,       // edit, a text of at most DutTextLength characters
     IndexList,  // drop-down list, the entry's index (plus IndexOffset)
     TextList,   // drop-down list, the entry's text (a whole number when the field is one)
@@ -88,7 +88,8 @@ const std::vector<TSettingsField>& SettingsFields();
 // Shows the field's value from `settings` / `dut` in its control.
 void ShowField(const TSettingsField& field, QWidget* control, TAppSettings& settings, TDutDescription& dut);
 // Takes the control's value into `settings` / `dut`. A text that is not a number throws
-// EConvertError with the standard conversion message; a list without a selection throws
+// EConvertError with the standard conversion message, a number its field cannot hold
+// EConvertError "'99999' is outside the range 0..65535"; a list without a selection throws
 // EListIndexError "List index out of bounds (-1)"; a text the single-byte files cannot hold
 // throws EConvertError naming the field.
 void TakeField(const TSettingsField& field, QWidget* control, TAppSettings& settings, TDutDescription& dut);

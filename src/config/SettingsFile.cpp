@@ -1,5 +1,6 @@
 #include "config/SettingsFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,9 +45,24 @@ QString Numbered(const char* key, int n) { return QLatin1String(key) + QString::
 QString F3(double x) { return FormatFixed(x, 7, 3); }
 QString G15(double x) { return FormatGeneral(x, 15); }
 
-// Low-order bits of a value read for a narrow field.
-uint8_t Low8(int32_t v) { return static_cast<uint8_t>(v); }
-uint16_t Low16(int32_t v) { return static_cast<uint16_t>(v); }
+// A value read for a narrow field: one the field cannot hold (GVTimeout=-1, Power=70000) is as
+// unusable as text that is no number and reads as the default, never as its low-order bits.
+template <typename Field>
+Field ReadNarrow(const TIniFile& ini, const QString& section, const QString& key, int32_t fallback)
+{
+    constexpr int32_t low = std::numeric_limits<Field>::min();
+    constexpr int32_t high = std::numeric_limits<Field>::max();
+    const int32_t value = ini.ReadInteger(section, key, fallback);
+    return static_cast<Field>(value >= low && value <= high ? value : std::clamp(fallback, low, high));
+}
+uint8_t Read8(const TIniFile& ini, const QString& section, const QString& key, int32_t fallback)
+{
+    return ReadNarrow<uint8_t>(ini, section, key, fallback);
+}
+uint16_t Read16(const TIniFile& ini, const QString& section, const QString& key, int32_t fallback)
+{
+    return ReadNarrow<uint16_t>(ini, section, key, fallback);
+}
 
 float ReadSingle(const TIniFile& ini, const QString& section, const QString& key, double fallback)
 {
@@ -75,9 +91,9 @@ void ReadDut(const TIniFile& ini, TDutDescription& record)
     record.Model = ini.ReadString(Psu, QStringLiteral("Model"), QString()).left(DutTextLength);
     record.Code = ini.ReadString(Psu, QStringLiteral("Code"), QString()).left(DutTextLength);
     record.SN = ini.ReadString(Psu, QStringLiteral("SN"), QString()).left(DutTextLength);
-    record.Power = Low16(ini.ReadInteger(Psu, QStringLiteral("Power"), 0));
+    record.Power = Read16(ini, Psu, QStringLiteral("Power"), 0);
     for (int n = 1; n <= LoadChannelCount; ++n)
-        record.MaxCurrent[n] = Low16(ini.ReadInteger(Psu, Numbered("MaxCurrent", n), DefaultMaxCurrent[n]));
+        record.MaxCurrent[n] = Read16(ini, Psu, Numbered("MaxCurrent", n), DefaultMaxCurrent[n]);
 }
 
 void ReadGeneral(const TIniFile& ini, TAppSettings& s)
@@ -89,16 +105,16 @@ void ReadGeneral(const TIniFile& ini, TAppSettings& s)
     s.ExtendedAdc24 = adc == 24;
     s.WriteLog = ini.ReadBool(General, QStringLiteral("WriteLog"), false);
     s.LVRatio = ReadSingle(ini, General, QStringLiteral("LVRatio"), 0.8);
-    s.GVTimeout = Low16(ini.ReadInteger(General, QStringLiteral("GVTimeout"), 100));
+    s.GVTimeout = Read16(ini, General, QStringLiteral("GVTimeout"), 100);
     for (int n = 1; n <= 3; ++n)
         s.GUIColor[n] = ReadColor(ini, General, Numbered("GUIColor", n), DefaultGUIColor[n]);
 }
 
 void ReadConnection(const TIniFile& ini, TCOMSettings& c)
 {
-    c.Port = Low8(ini.ReadInteger(Connection, QStringLiteral("Port"), 1));
+    c.Port = Read8(ini, Connection, QStringLiteral("Port"), 1);
     c.Speed = ini.ReadInteger(Connection, QStringLiteral("Speed"), 115200);
-    c.DataBits = Low8(ini.ReadInteger(Connection, QStringLiteral("DataBits"), 8));
+    c.DataBits = Read8(ini, Connection, QStringLiteral("DataBits"), 8);
     c.Parity = ini.ReadString(Connection, QStringLiteral("Parity"), QStringLiteral("none"));
     c.StopBits = ini.ReadString(Connection, QStringLiteral("StopBits"), QStringLiteral("1"));
     c.Hanshaking = ini.ReadString(Connection, QStringLiteral("Hanshaking"), QStringLiteral("none"));
@@ -116,14 +132,14 @@ void ReadStand(const TIniFile& ini, TCalibrationSet& c)
     c.FADC = ini.ReadInteger(Stand, QStringLiteral("FADC"), 2);
     c.FCPU = ini.ReadInteger(Stand, QStringLiteral("FCPU"), 18432000);
     c.FMCK = ini.ReadInteger(Stand, QStringLiteral("FMCK"), 48000000);
-    c.MDAC = Low8(ini.ReadInteger(Stand, QStringLiteral("MDAC"), 0));
+    c.MDAC = Read8(ini, Stand, QStringLiteral("MDAC"), 0);
 }
 
 void ReadGraph(const TIniFile& ini, TAppSettings& s)
 {
-    s.DotShape = Low8(ini.ReadInteger(Graph, QStringLiteral("DotShape"), 0));
-    s.DotWidth = Low8(ini.ReadInteger(Graph, QStringLiteral("DotWidth"), 5));
-    s.DotHeight = Low8(ini.ReadInteger(Graph, QStringLiteral("DotHeight"), 5));
+    s.DotShape = Read8(ini, Graph, QStringLiteral("DotShape"), 0);
+    s.DotWidth = Read8(ini, Graph, QStringLiteral("DotWidth"), 5);
+    s.DotHeight = Read8(ini, Graph, QStringLiteral("DotHeight"), 5);
     for (int n = 1; n <= 28; ++n)
         s.Color[n] = ReadColor(ini, Graph, Numbered("Color", n), DefaultColor[n]);
 }
@@ -137,29 +153,29 @@ void ReadThresholds(const TIniFile& ini, TAppSettings& s)
         t.Vmin = ReadSingle(ini, Thresholds, Numbered("Vmin", n), nominal * 0.95);
         t.Vmax = ReadSingle(ini, Thresholds, Numbered("Vmax", n), nominal * 1.05);
         t.Imax = ReadSingle(ini, Thresholds, Numbered("Imax", n), 30);
-        t.Nmax = Low16(ini.ReadInteger(Thresholds, Numbered("Nmax", n), n <= 3 ? 50 : 120));
+        t.Nmax = Read16(ini, Thresholds, Numbered("Nmax", n), n <= 3 ? 50 : 120);
     }
 }
 
 void ReadTransient(const TIniFile& ini, IndexedArray<TTransientParam, 1, LoadChannelCount>& params)
 {
     for (int n = 1; n <= LoadChannelCount; ++n) {
-        params[n].current = Low8(ini.ReadInteger(Transient, Numbered("Current", n), 0));
-        params[n].interval = Low16(ini.ReadInteger(Transient, Numbered("Interval", n), 0));
+        params[n].current = Read8(ini, Transient, Numbered("Current", n), 0);
+        params[n].interval = Read16(ini, Transient, Numbered("Interval", n), 0);
         params[n].enabled = ini.ReadBool(Transient, Numbered("Enabled", n), false);
     }
 }
 
 void ReadAutoTest(const TIniFile& ini, TAutoTestParams& p)
 {
-    p.l_max_power = Low16(ini.ReadInteger(AutoTest, QStringLiteral("l_max_power"), 200));
-    p.h_max_power = Low16(ini.ReadInteger(AutoTest, QStringLiteral("h_max_power"), 1200));
-    // The sum of the two fields as they now are (each already cut to 16 bits).
-    p.t_max_power = Low16(ini.ReadInteger(AutoTest, QStringLiteral("t_max_power"), p.l_max_power + p.h_max_power));
-    p.rails_12V = Low16(ini.ReadInteger(AutoTest, QStringLiteral("rails_12V"), 2));
-    p.psu_type = Low16(ini.ReadInteger(AutoTest, QStringLiteral("psu_type"), 0));
-    p.steps = Low16(ini.ReadInteger(AutoTest, QStringLiteral("steps"), 200));
-    p.power_5vstb = Low16(ini.ReadInteger(AutoTest, QStringLiteral("power_5vstb"), 50));
+    p.l_max_power = Read16(ini, AutoTest, QStringLiteral("l_max_power"), 200);
+    p.h_max_power = Read16(ini, AutoTest, QStringLiteral("h_max_power"), 1200);
+    // The sum of the two fields as they now are.
+    p.t_max_power = Read16(ini, AutoTest, QStringLiteral("t_max_power"), p.l_max_power + p.h_max_power);
+    p.rails_12V = Read16(ini, AutoTest, QStringLiteral("rails_12V"), 2);
+    p.psu_type = Read16(ini, AutoTest, QStringLiteral("psu_type"), 0);
+    p.steps = Read16(ini, AutoTest, QStringLiteral("steps"), 200);
+    p.power_5vstb = Read16(ini, AutoTest, QStringLiteral("power_5vstb"), 50);
 }
 
 // The fields of the auto-testing parameters in the order of the front-panel fields and of [ATS].
@@ -177,6 +193,17 @@ const std::array<QString, 7> AutoTestKeys = {
 } // namespace
 
 QString SettingsFilePath() { return AppDir + QStringLiteral("settings.ini"); }
+
+QString SettingsFileProblem()
+{
+    const QString reason = TIniFile(SettingsFilePath()).NotTextReason();
+    if (reason.isEmpty())
+        return QString();
+    return QStringLiteral("The settings file %1 cannot be read: %2. The program runs with the default settings "
+                          "and writes nothing into that file; save it as plain text, or remove it, to keep "
+                          "settings again.")
+        .arg(SettingsFilePath(), reason);
+}
 
 void ReadDutDescription(TDutDescription& record, const QString& path) { ReadDut(TIniFile(path), record); }
 
@@ -281,7 +308,7 @@ void TakeAutoTestTexts(const std::array<QString, 7>& texts)
     const auto fields = AutoTestFields(AppSettings.AutoTestParams);
     for (size_t i = 0; i < fields.size(); ++i)
         if (!texts[i].isEmpty())
-            *fields[i] = Low16(StrToInt(texts[i]));
+            *fields[i] = static_cast<uint16_t>(StrToInt(texts[i]));
 }
 
 TAppSettings DefaultAppSettings()

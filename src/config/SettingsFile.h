@@ -5,9 +5,9 @@
 //
 // Forms in the file: integers and colours in decimal, booleans "1"/"0", reals either as F3
 // (FormatFixed(x, 7, 3): "0.800", "15.916") or as G15 (FormatGeneral(x, 15): the exact
-// single-precision value, "3.13499999046326"), texts as they are. A value stored into an 8- or
-// 16-bit field keeps its low-order bits (Port=257 is port 1). Absent or unreadable values take
-// their defaults silently. A write the platform refuses throws EIniWriteError "Unable to write
+// single-precision value, "3.13499999046326"), texts as they are. Absent or unreadable values
+// take their defaults silently, and so does a value its 8- or 16-bit field cannot hold
+// (DotWidth=300, GVTimeout=-1). A write the platform refuses throws EIniWriteError "Unable to write
 // to <path>" at that key; the keys written before it stay in the file.
 
 #include <QString>
@@ -17,6 +17,11 @@
 
 // AppDir + "settings.ini".
 QString SettingsFilePath();
+
+// What the operator is told when settings.ini exists but cannot be read as text (a file saved
+// in UTF-16): every key then reads as its default and every write to it is refused. Empty
+// when the file reads, or is absent.
+QString SettingsFileProblem();
 
 // [PSU] of settings.ini, then [General], [Connection], [Stand], [Graph] and [Tresholds].
 // "Debug", "EFC_PFC_Test" and "Extended_ADC" of [General] are read here and never written.

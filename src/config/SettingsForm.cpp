@@ -15,6 +15,7 @@
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <exception>
 
 #include "config/ApplySettings.h"
 #include "config/AutoTestFields.h"
@@ -22,6 +23,7 @@
 #include "config/ColorList.h"
 #include "config/SettingsFields.h"
 #include "config/SettingsFile.h"
+#include "core/Errors.h"
 #include "core/ProgramState.h"
 #include "ui/MainForm.h"
 #include "ui/Widgets.h"
@@ -270,7 +272,21 @@ void TSettingsForm::TakeSettings()
 {
     const auto& fields = SettingsFields();
     for (size_t i = 0; i < fields.size(); ++i)
-        TakeField(fields[i], FieldControls[i], AppSettings, AppSettings.DutDescription);
+        TakeFieldShowingFailure(i, AppSettings.DutDescription);
+}
+
+void TSettingsForm::TakeFieldShowingFailure(size_t i, TDutDescription& dut)
+{
+    const TSettingsField& field = SettingsFields()[i];
+    try {
+        TakeField(field, FieldControls[i], AppSettings, dut);
+    } catch (const Exception&) {
+        // The message names the value; the page that holds it comes to the front, with the
+        // field ready to be put right.
+        Pages->setCurrentIndex(field.Page);
+        FieldControls[i]->setFocus();
+        throw;
+    }
 }
 
 void TSettingsForm::ShowDutFields(const TDutDescription& record)
@@ -287,11 +303,18 @@ void TSettingsForm::TakeDutFields(TDutDescription& record)
     const auto& fields = SettingsFields();
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].Dut)
-            TakeField(fields[i], FieldControls[i], AppSettings, record);
+            TakeFieldShowingFailure(i, record);
 }
 
 void TSettingsForm::bOkClick()
 {
+    // Pressed during a calibration upload: OK runs once the upload has ended, so that the
+    // load ratio does not go out between two calibration requests.
+    if (UploadsRunning > 0) {
+        if (AfterUpload == TAfterUpload::Nothing)
+            AfterUpload = TAfterUpload::Ok;
+        return;
+    }
     TakeSettings();
     WriteAutoTestParams();
     WriteSettingsFile();
@@ -315,7 +338,39 @@ void TSettingsForm::bDefaultClick()
 void TSettingsForm::bCalibrateClick()
 {
     TakeSettings();
-    UploadCalibration();
+    // The dialog stays up while the upload runs (its buttons stay live during the waits); an
+    // OK, Cancel or close pressed meanwhile takes effect when the last upload has ended, also
+    // when it ended in a failure.
+    ++UploadsRunning;
+    std::exception_ptr failure;
+    try {
+        UploadCalibration();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    --UploadsRunning;
+    if (failure)
+        ShowFailure(failure);
+    if (UploadsRunning > 0)
+        return;
+    const TAfterUpload after = AfterUpload;
+    AfterUpload = TAfterUpload::Nothing;
+    if (after == TAfterUpload::Ok)
+        bOkClick();
+    else if (after == TAfterUpload::Close)
+        QDialog::done(ClosingResult);
+}
+
+void TSettingsForm::done(int result)
+{
+    if (UploadsRunning > 0) {
+        if (AfterUpload == TAfterUpload::Nothing) {
+            AfterUpload = TAfterUpload::Close;
+            ClosingResult = result;
+        }
+        return;
+    }
+    QDialog::done(result);
 }
 
 bool TSettingsForm::eventFilter(QObject* watched, QEvent* event)

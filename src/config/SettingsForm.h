@@ -96,7 +96,7 @@ public:
     // AppSettings into the controls.
     void ShowSettings();
     // The controls into AppSettings, field by field in table order; the first field that fails
-    // stops it, and what was taken before stays taken.
+    // stops it (its page brought to the front), and what was taken before stays taken.
     void TakeSettings();
     // A DUT description into the PSU Info fields, and back (texts cut to 30 characters).
     void ShowDutFields(const TDutDescription& record);
@@ -110,6 +110,9 @@ public:
     void bLoadPSUClick();
     void bSavePSUClick();
 
+    // Closes the dialog; during a calibration upload only once the upload has ended.
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -121,8 +124,17 @@ private:
     void FindControls();
     void ConnectHandlers();
     void FormCreate();
+    // Takes field i of SettingsFields(); when it fails, its page comes to the front first.
+    void TakeFieldShowingFailure(size_t i, TDutDescription& dut);
 
     std::vector<QWidget*> FieldControls;  // the control of each row of SettingsFields()
+
+    // Calibration uploads in progress (a second Calibrate during the waits of the first nests),
+    // and what was asked for meanwhile: the first OK or close wins.
+    enum class TAfterUpload { Nothing, Ok, Close };
+    int UploadsRunning = 0;
+    TAfterUpload AfterUpload = TAfterUpload::Nothing;
+    int ClosingResult = QDialog::Rejected;
 };
 
 // Runs "File / Settings": creates the dialog, shows the "General" page first, runs it modally

@@ -109,13 +109,19 @@ void RefreshLoadControls()
     for (int n = 1; n <= LoadChannelCount; ++n) {
         QSlider* bar = LoadBarTable[n];
         const int before = bar->value();
+        // A setting above a lowered maximum is capped whatever the bar did: a bar already at its
+        // top does not move, and "Set" must never send more than the unit is rated for. Less
+        // current never breaks a power limit that the old setting kept.
+        const bool capped = LoadSettings[n] > MaxCurrent(n);
+        if (capped)
+            LoadSettings[n] = static_cast<uint8_t>(MaxCurrent(n));
         {
             // A new range alone changes no setting; only the final position counts.
             const QSignalBlocker quiet(bar);
             bar->setRange(0, MaxCurrent(n));
             bar->setValue(MaxCurrent(n) - LoadSettings[n]);
         }
-        if (bar->value() != before)
+        if (capped || bar->value() != before)
             LoadBarChange(n);
         LoadEditTable[n]->setText(QString::number(LoadSettings[n]));
     }

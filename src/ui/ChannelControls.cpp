@@ -13,6 +13,11 @@
 
 namespace {
 
+// Where a front-panel tile's deviation ends on the right, and how far left it may reach (just
+// inside the tile's frame).
+constexpr int DeviationRightEdge = 65;
+constexpr int DeviationLeftLimit = 3;
+
 // The window's controls by name, gathered in one walk over the window: a search of the whole
 // window for each of the ~200 controls was most of the window's building time. A name used
 // twice is left to the window's own search, which decides as it always has.
@@ -102,9 +107,12 @@ void BuildChannelControls(QWidget& window)
         Fill(FrontPassLabelTable, controls, n, QStringLiteral("FPCP"), QStringLiteral("Status"), false);
         FrontDeviationLabelTable[n]->setText(QString());
         FrontPassLabelTable[n]->clear();
-        // The deviation reads right-aligned against this edge, clear of the verdict beside it.
+        // The deviation reads right-aligned against this edge, clear of the verdict beside it,
+        // and stays whole inside its tile however wide it gets ("-100.0%" when a rail gives
+        // nothing): a text wider than the room left of the edge is drawn smaller.
         TAutoSizeLabel* deviation = FrontDeviationLabelTable[n];
-        deviation->move(65, deviation->y());
+        deviation->move(DeviationRightEdge, deviation->y());
+        deviation->SetLeftLimit(DeviationLeftLimit);
     }
     // The -12V channel shows only its voltage.
     FrontPassLabelTable[12]->hide();

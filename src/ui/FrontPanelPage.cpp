@@ -38,8 +38,9 @@ void TMForm::BuildFrontPanelPage()
         FPVDSensor[n] = MakeAutoSizeLabel(panel, Name("FPVD%1Sensor", n), QStringLiteral("0%"), 50, 32,
                                           Qt::AlignRight, 15, true);
         FPCPStatus[n] = MakeLabel(panel, Name("FPCP%1Status", n), QStringLiteral("PASS"), 97, 32, 0, 0, 15, true);
-        FPVSensor[n] = MakeLabel(panel, Name("FPV%1Sensor", n), QStringLiteral("0 VDC"), 3, 67, 134, 25, 16, true);
-        FPCSensor[n] = MakeLabel(panel, Name("FPC%1Sensor", n), QStringLiteral("0 ADC"), 3, 91, 134, 25, 16, true);
+        // A reading far off its usual width is drawn smaller, whole, inside its tile.
+        FPVSensor[n] = MakeFitLabel(panel, Name("FPV%1Sensor", n), QStringLiteral("0 VDC"), 3, 67, 134, 25, 16, true);
+        FPCSensor[n] = MakeFitLabel(panel, Name("FPC%1Sensor", n), QStringLiteral("0 ADC"), 3, 91, 134, 25, 16, true);
         FPVSensor[n]->setAlignment(Qt::AlignCenter);
         FPCSensor[n]->setAlignment(Qt::AlignCenter);
         FPNLSensor[n] = MakeLabel(panel, Name("FPNL%1Sensor", n), QStringLiteral("0 mV"), 16, 128, 80, 0, 12);

@@ -46,6 +46,10 @@ void InitializeProgram()
     ReadAutoTestParams();
     ApplySettings();
     BuildDeviceErrorTable();
+    // Said once here; the exit then leaves such a file alone.
+    const QString problem = SettingsFileProblem();
+    if (!problem.isEmpty())
+        ShowMessageBox(problem, QStringLiteral("Settings"), TDialogIcon::Warning);
 }
 
 void FinalizeProgram()
@@ -61,8 +65,12 @@ void FinalizeProgram()
     StandIdentified = false;
     // Each step runs whatever the step before it did: a pasted non-number in a front-panel
     // field must not keep the log open or the port held.
-    GuardEvent(WriteTransientParams);
-    GuardEvent(WriteAutoTestParams);
+    // A settings.ini that could not be read as text was reported at start-up and is never
+    // written (every write to it would be refused, with a second message).
+    if (SettingsFileProblem().isEmpty()) {
+        GuardEvent(WriteTransientParams);
+        GuardEvent(WriteAutoTestParams);
+    }
     CloseLog();
     // Released without the disconnect routine: nothing is sent to the stand at exit.
     if (MForm && MForm->COM)

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -46,6 +47,49 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
         width = std::max(parent->width() - x - 2, QFontMetrics(label->font()).horizontalAdvance(text) + 2);
     if (height <= 0)
         height = QFontMetrics(label->font()).height() + 1;
+    label->setGeometry(x, y, width, height);
+    return label;
+}
+
+namespace {
+// `font` made smaller, step by step, until `text` takes at most `room` pixels (or the font is
+// as small as it gets).
+QFont FittedFont(QFont font, const QString& text, int room)
+{
+    const bool pixels = font.pixelSize() > 0;
+    int size = pixels ? font.pixelSize() : font.pointSize();
+    while (size > 4 && QFontMetrics(font).horizontalAdvance(text) + 1 > room) {
+        --size;
+        if (pixels)
+            font.setPixelSize(size);
+        else
+            font.setPointSize(size);
+    }
+    return font;
+}
+} // namespace
+
+QFont TFitLabel::ShownFont() const { return FittedFont(font(), text(), contentsRect().width()); }
+
+void TFitLabel::paintEvent(QPaintEvent* event)
+{
+    const QRect room = contentsRect();
+    if (QFontMetrics(font()).horizontalAdvance(text()) + 1 <= room.width()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(ShownFont());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(room, static_cast<int>(alignment()), text());
+}
+
+TFitLabel* MakeFitLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int width,
+                        int height, int pixelSize, bool bold)
+{
+    auto* label = new TFitLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(ControlFont(parent, pixelSize, bold));
     label->setGeometry(x, y, width, height);
     return label;
 }
@@ -152,6 +196,8 @@ void SetTextColor(QWidget* widget, const QColor& color)
     widget->setProperty(Set, color);
 }
 
+void TAutoSizeLabel::SetLeftLimit(int x) { LeftLimit = x; }
+
 void TAutoSizeLabel::setText(const QString& text)
 {
     // The same text keeps its size: measuring it again is the expensive part of a reading.
@@ -159,8 +205,29 @@ void TAutoSizeLabel::setText(const QString& text)
         return;
     const int right = x() + width();
     QLabel::setText(text);
-    const int textWidth = text.isEmpty() ? 0 : QFontMetrics(font()).horizontalAdvance(text) + 1;
-    if (alignment() & Qt::AlignRight)
+    if (!BaseFontKnown) {
+        BaseFont = font();
+        BaseFontKnown = true;
+    }
+    const auto measure = [&text](const QFont& f) { return text.isEmpty() ? 0 : QFontMetrics(f).horizontalAdvance(text) + 1; };
+    QFont shown = BaseFont;
+    int textWidth = measure(shown);
+    const bool rightAligned = alignment() & Qt::AlignRight;
+    if (rightAligned && LeftLimit >= 0 && textWidth > right - LeftLimit) {
+        // Too wide for its room ("-100.0%", a reading far off): a smaller font, never cut.
+        const bool pixels = BaseFont.pixelSize() > 0;
+        for (int size = pixels ? BaseFont.pixelSize() : BaseFont.pointSize(); size > 4 && textWidth > right - LeftLimit;) {
+            --size;
+            if (pixels)
+                shown.setPixelSize(size);
+            else
+                shown.setPointSize(size);
+            textWidth = measure(shown);
+        }
+    }
+    if (font() != shown)
+        setFont(shown);
+    if (rightAligned)
         setGeometry(right - textWidth, y(), textWidth, height());
     else
         resize(textWidth, height());

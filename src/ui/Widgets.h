@@ -67,10 +67,36 @@ class TAutoSizeLabel : public QLabel {
 public:
     using QLabel::QLabel;
     void setText(const QString& text);
+    // A right-aligned label grows to the left, never past `x` in its parent: a text wider than
+    // the room between `x` and its right edge is shown in a smaller font, whole.
+    void SetLeftLimit(int x);
+
+private:
+    int LeftLimit = -1;  // none
+    QFont BaseFont;      // the font it was made with; a smaller one only while a text needs it
+    bool BaseFontKnown = false;
 };
 
 TAutoSizeLabel* MakeAutoSizeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,
                                   Qt::Alignment alignment, int pixelSize = 0, bool bold = false);
+
+// A label of fixed size whose text is drawn in a smaller font while it is wider than the
+// label, so that a reading far off its usual size ("+9999.999 VDC") is shown whole, never cut.
+// Texts that fit are drawn as any label draws them.
+class TFitLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The font the present text is drawn in.
+    QFont ShownFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// MakeLabel's label as a TFitLabel.
+TFitLabel* MakeFitLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int width,
+                        int height, int pixelSize, bool bold);
 
 // A vertical track bar the way the stand's pages read it: position 0 at the top, the maximum
 // at the bottom (Qt's own vertical slider has its maximum at the top). The keys follow what is

@@ -48,6 +48,21 @@ void PutText(QByteArray& file, qint64 at, int lengthByte, const QByteArray& char
 QPoint CellCentre(int row, int column) { return CellOrigin(60, 380, 5, 5, row, column) + QPoint(2, 2); }
 QRgb PixelAt(int image, QPoint at) { return GraphImages[image]->Bitmap.pixel(at) & 0xFFFFFF; }
 QRgb Colour(int n) { return ColorOf(GraphColor(n)).rgb() & 0xFFFFFF; }
+QString ShortFileError(const QString& detail)
+{
+    return DescribeDialog("MessageBox", "Error", "An error occured while loading data!\n\n" + detail, TDialogIcon::Error);
+}
+// Where each of the 26 blocks of the file ends, in file order.
+QList<qint64> BlockEnds()
+{
+    QList<qint64> ends;
+    for (int k = 1; k <= 11; ++k)
+        ends << 96000LL * k;
+    for (int k = 1; k <= 11; ++k)
+        ends << 1056000LL + 24000LL * k;
+    ends << 1320400 << 1322000 << 1322154 << 1323754;
+    return ends;
+}
 } // namespace
 
 class ResultFileTest : public QObject {
@@ -251,7 +266,7 @@ private slots:
         QCOMPARE(PixelAt(SummaryImage, CellCentre(1, 2)), Colour(BackgroundColor));
     }
 
-    void AShortFileKeepsTheCompleteBlocks()
+    void AShortFileKeepsItsCompleteBlocksAndClearsTheRest()
     {
         QByteArray file(1322000, '\0');  // ends before the DUT description
         PutFloat(file, CrossLoadOffset(1, 0), 3.3f);
@@ -261,18 +276,128 @@ private slots:
         TMForm& form = Fixture->Open();
         ShowMap(1);
         QCOMPARE(PixelAt(1, CellCentre(1, 1)), Colour(BackgroundColor));
-        AppSettings.DutDescription.Vendor = "Kept";
+        // What the unit loaded before left behind: none of it may stay beside the new file's results.
+        AppSettings.DutDescription.Vendor = "Unit A";
         ResultStore.StandbyRun[0] = StandbyPoint{5.0f, 1.0f};
         Load(Fixture->Path("short.dat"));
-        QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{LoadError});
+        QCOMPARE(Fixture->Dialogs.TakeAll(),
+                 QStringList{ShortFileError("The file ends after 1,322,000 of 1,323,754 bytes. Not in it, and now "
+                                            "empty: the DUT description and the +5Vstb run.")});
         QCOMPARE(ResultStore.CrossLoadGrid[1][1][1].voltage, 3.3f);
         QCOMPARE(ResultStore.NoiseGrid[2][1][1], uint16_t(17));
         QCOMPARE(ResultStore.EfficiencyRun.ratios[0].powerFactor, uint8_t(90));
-        QCOMPARE(AppSettings.DutDescription.Vendor, QString("Kept"));
-        QCOMPARE(ResultStore.StandbyRun[0].voltage, 5.0f);
-        QCOMPARE(form.PSUCBar[1]->maximum(), 20);
+        QCOMPARE(AppSettings.DutDescription.Vendor, QString());
+        QCOMPARE(ResultStore.StandbyRun[0].voltage, 0.0f);
+        QCOMPARE(form.PSUCBar[1]->maximum(), 0);
         // Repainted after the failure too.
         QCOMPARE(PixelAt(1, CellCentre(1, 1)), Colour(DeviationColorIndex(0)));
+        // Saved again, the file holds the short file's results and nothing of the unit before.
+        Save(Fixture->Path("again.dat"));
+        QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{Saved()});
+        QCOMPARE(Fixture->ReadFile("again.dat"), file + QByteArray(1323754 - 1322000, '\0'));
+    }
+
+    // Every block of the file carries its own byte, so a block taken over, one cleared and one
+    // left alone can be told apart; the DUT description is unit B's.
+    void EveryCutPositionAroundABlockBoundary_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<int>("complete");  // blocks the file holds whole
+        const QList<qint64> ends = BlockEnds();
+        QTest::newRow("empty file") << 0 << 0;
+        QTest::newRow("one byte") << 1 << 0;
+        for (int i = 0; i < ends.size(); ++i) {
+            const int end = int(ends[i]);
+            QTest::addRow("block %d less one byte", i) << end - 1 << i;
+            QTest::addRow("block %d exactly", i) << end << i + 1;
+            QTest::addRow("block %d and one byte", i) << end + 1 << i + 1;
+        }
+    }
+    void EveryCutPositionAroundABlockBoundary()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, complete);
+        const QList<qint64> ends = BlockEnds();
+        QByteArray whole(1323754 + 1, '\0');
+        qint64 begin = 0;
+        for (int i = 0; i < ends.size(); ++i) {
+            whole.replace(begin, ends[i] - begin, QByteArray(ends[i] - begin, char(0x10 + i)));
+            begin = ends[i];
+        }
+        QByteArray dut(154, '\0');
+        PutText(dut, 0, 6, "Unit B");
+        for (int n = 1; n <= 11; ++n)
+            PutWord(dut, 132 + 2 * (n - 1), 17);
+        whole.replace(1322000, 154, dut);
+        Fixture->WriteFile("cut.dat", whole.left(cut));
+
+        TMForm& form = Fixture->Open();
+        FillRandomResults();
+        AppSettings.DutDescription.Vendor = "Unit A";
+        const QByteArray before(reinterpret_cast<const char*>(&ResultStore), sizeof(ResultStore));
+        Load(Fixture->Path("cut.dat"));
+        const QStringList shown = Fixture->Dialogs.TakeAll();
+        QCOMPARE(shown.size(), complete == ends.size() ? 0 : 1);
+
+        // Store offsets: the file's, except the +5Vstb run, which follows the DUT description.
+        const QByteArray store(reinterpret_cast<const char*>(&ResultStore), sizeof(ResultStore));
+        begin = 0;
+        for (int i = 0; i < ends.size(); ++i) {
+            const qint64 size = ends[i] - begin;
+            const qint64 at = i == 25 ? 1322000 : begin;
+            begin = ends[i];
+            if (i == 24)
+                continue;
+            const QByteArray expected = i < complete ? QByteArray(size, char(0x10 + i))
+                                        : complete > 0 ? QByteArray(size, '\0')
+                                                       : before.mid(at, size);
+            QVERIFY2(store.mid(at, size) == expected, qPrintable(QString("block %1").arg(i)));
+        }
+        const QString vendor = complete > 24 ? "Unit B" : complete > 0 ? "" : "Unit A";
+        const int maximum = complete > 24 ? 17 : complete > 0 ? 0 : 25;
+        QCOMPARE(AppSettings.DutDescription.Vendor, vendor);
+        QCOMPARE(form.PSUCBar[4]->maximum(), maximum);
+    }
+
+    void AShortFileSaysWhatItLacked_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing whole") << 95999
+                                       << "The file holds no complete block of results (95,999 of 1,323,754 bytes): "
+                                          "nothing was loaded.";
+        QTest::newRow("one cross-load map") << 96000
+                                            << "The file ends after 96,000 of 1,323,754 bytes. Not in it, and now empty: "
+                                               "the cross-load maps of +5V to +12V8, the noise maps of every rail, the "
+                                               "power factor and efficiency curves, the temperature and fan curves, the "
+                                               "DUT description and the +5Vstb run.";
+        QTest::newRow("all but the last cross-load map") << 96000 * 10 + 5
+                                                         << "The file ends after 960,005 of 1,323,754 bytes. Not in it, "
+                                                            "and now empty: the cross-load map of +12V8, the noise maps of "
+                                                            "every rail, the power factor and efficiency curves, the "
+                                                            "temperature and fan curves, the DUT description and the "
+                                                            "+5Vstb run.";
+        QTest::newRow("inside the noise maps") << 1056000 + 24000 * 3
+                                               << "The file ends after 1,128,000 of 1,323,754 bytes. Not in it, and now "
+                                                  "empty: the noise maps of +12V1 to +12V8, the power factor and "
+                                                  "efficiency curves, the temperature and fan curves, the DUT "
+                                                  "description and the +5Vstb run.";
+        QTest::newRow("inside the fan curves") << 1320401
+                                               << "The file ends after 1,320,401 of 1,323,754 bytes. Not in it, and now "
+                                                  "empty: the temperature and fan curves, the DUT description and the "
+                                                  "+5Vstb run.";
+        QTest::newRow("inside the +5Vstb run") << 1323000
+                                               << "The file ends after 1,323,000 of 1,323,754 bytes. Not in it, and now "
+                                                  "empty: the +5Vstb run.";
+    }
+    void AShortFileSaysWhatItLacked()
+    {
+        QFETCH(int, cut);
+        QFETCH(QString, message);
+        Fixture->WriteFile("short.dat", QByteArray(cut, '\0'));
+        Fixture->Open();
+        Load(Fixture->Path("short.dat"));
+        QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{ShortFileError(message)});
     }
 
     void AFileEndingInsideABlockLeavesThatBlock()
@@ -283,7 +408,11 @@ private slots:
         Fixture->WriteFile("cut.dat", file);
         Fixture->Open();
         Load(Fixture->Path("cut.dat"));
-        QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{LoadError});
+        QCOMPARE(Fixture->Dialogs.TakeAll(),
+                 QStringList{ShortFileError("The file ends after 96,050 of 1,323,754 bytes. Not in it, and now empty: "
+                                            "the cross-load maps of +5V to +12V8, the noise maps of every rail, the "
+                                            "power factor and efficiency curves, the temperature and fan curves, the "
+                                            "DUT description and the +5Vstb run.")});
         QCOMPARE(ResultStore.CrossLoadGrid[1][1][1].voltage, 3.3f);
         QCOMPARE(ResultStore.CrossLoadGrid[2][1][1].voltage, 0.0f);
         Load(Fixture->Path("missing.dat"));

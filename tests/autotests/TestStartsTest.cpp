@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstring>
 #include <optional>
 
 #include "HandPlayedStand.h"
 #include "TestRegistry.h"
 #include "WindowFixture.h"
+#include "autotests/ResultStore.h"
 #include "core/ProgramState.h"
 #include "link/Connection.h"
 #include "ui/ChannelControls.h"
@@ -169,6 +171,32 @@ private slots:
         QVERIFY(startButton->isEnabled() && !stopButton->isEnabled());
         QVERIFY(!CrossLoadRunning);
         QVERIFY(Fixture->Dialogs.Calls.isEmpty());
+    }
+
+    // Starting a test clears nothing: the results of every test, its own included, stay as
+    // they were until the stand's point frames replace them one by one.
+    void AStartLeavesTheStoredResultsAlone_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("acknowledgement");  // the stand's answer to the start, if any
+        QTest::newRow("KHX") << "bATStart" << "!AT;#";
+        QTest::newRow("PFC") << "bStartPFC" << "!FAMS;#";
+        QTest::newRow("Noise") << "bStartNoise" << "!NTS;#";
+        QTest::newRow("+5Vstb") << "bSTStart" << "";
+    }
+    void AStartLeavesTheStoredResultsAlone()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, acknowledgement);
+        TMForm& form = OpenConnected();
+        FillRandomResults();
+        const QByteArray before(reinterpret_cast<const char*>(&ResultStore), sizeof(ResultStore));
+        form.findChild<QPushButton*>(button)->click();
+        QVERIFY(Stand->ReadUntil("#", 2000).endsWith('#'));
+        if (!acknowledgement.isEmpty())
+            Receive(acknowledgement);
+        QVERIFY(Fixture->Dialogs.Calls.isEmpty());
+        QVERIFY(std::memcmp(before.constData(), &ResultStore, sizeof(ResultStore)) == 0);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 #include "PtyPeer.h"
 #include "SettingsDialogSupport.h"
@@ -216,6 +217,50 @@ private slots:
                                             TDialogIcon::Error)});
         QCOMPARE(Stand->ReadFor(300), QByteArray());
         QVERIFY(Connected);
+    }
+
+    // OK, Cancel or the close box pressed while the upload runs: the upload goes on to its end
+    // with the dialog still open, and only then does the dialog do what was asked (OK's load
+    // ratio after the last register, never between two of them).
+    void OkOrCancelDuringTheUploadTakeEffectWhenItEnds_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("OK") << "OK" << true;
+        QTest::newRow("Cancel") << "Cancel" << false;
+        QTest::newRow("close box") << "close box" << false;
+        QTest::newRow("Cancel, then OK: the first counts") << "Cancel, OK" << false;
+    }
+    void OkOrCancelDuringTheUploadTakeEffectWhenItEnds()
+    {
+        QFETCH(QString, press);
+        QFETCH(bool, accepted);
+        Connect(true);
+        TSettingsForm& dialog = Fixture->OpenDialog();
+        Fixture->ShowPage(2);
+        bool openAfterPress = false;
+        // Runs in the upload's first wait.
+        QTimer::singleShot(0, &dialog, [&] {
+            for (const QString& button : press.split(", ")) {
+                if (button == "OK")
+                    dialog.bOk->click();
+                else if (button == "Cancel")
+                    dialog.bCancel->click();
+                else
+                    dialog.close();
+            }
+            openAfterPress = dialog.isVisible();
+        });
+        dialog.bCalibrate->click();
+        QVERIFY(openAfterPress);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+        QStringList expected = DefaultUpload();
+        if (accepted)
+            expected << "!SLC;080;#";
+        QCOMPARE(Frames(Stand->ReadFor(300)), expected);
+        QCOMPARE(Fixture->Key("General", "LVRatio"), accepted ? QString("0.800") : QString("<absent>"));
+        QVERIFY(Fixture->Dialogs.Calls.isEmpty());
     }
 };
 

@@ -78,21 +78,26 @@ private slots:
         QTest::newRow(".ini") << "psu1.ini" << "psu1.ini";
         QTest::newRow(".INI is another text") << "PSU1.INI" << "PSU1.INI.ini";
         QTest::newRow(".ini inside the name") << "a.ini.bak" << "a.ini.bak";
+        // Only the file's own name counts, not the folders it is in.
+        QTest::newRow("a folder named .ini") << "profiles.ini/psu1" << "profiles.ini/psu1.ini";
+        QTest::newRow("a folder named .ini, the name with it") << "profiles.ini/psu1.ini" << "profiles.ini/psu1.ini";
     }
     void SavedNames()
     {
         QFETCH(QString, chosen);
         QFETCH(QString, saved);
         TSettingsForm& dialog = Fixture->OpenDialog();
+        const QString folder = QFileInfo(Fixture->Path(saved)).path();
+        QVERIFY(QDir().mkpath(folder));
         FillPage("Acme", "650", OtherCurrents);
         Save(Fixture->Path(chosen));
         QCOMPARE(Fixture->Dialogs.FileDialogs.last().Filter, Filter);
         QCOMPARE(Fixture->Dialogs.FileDialogs.last().OverwritePrompt, false);
         QCOMPARE(Fixture->Dialogs.FileDialogs.last().DefaultExt, QString());
         QCOMPARE(dialog.SD.FileName, Fixture->Path(saved));
-        QStringList files = QDir(Fixture->Dir()).entryList(QDir::Files);
+        QStringList files = QDir(folder).entryList(QDir::Files);
         files.removeAll("settings.ini");
-        QCOMPARE(files, QStringList{saved});
+        QCOMPARE(files, QStringList{QFileInfo(saved).fileName()});
         QCOMPARE(Fixture->ReadFile(saved), Profile("Acme", "650", OtherCurrents));
         QCOMPARE(ProfileFileName(chosen), saved);
     }

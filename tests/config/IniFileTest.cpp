@@ -248,6 +248,49 @@ private slots:
         QVERIFY(Fixture->ReadFile("test.ini").startsWith(file));
     }
 
+    void FilesInAnotherEncodingAreNeitherReadNorWritten_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");  // empty: a text this reader reads
+        QTest::newRow("UTF-16 LE mark") << QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\x31\0", 18)
+                                        << "it is in UTF-16, not in plain single-byte text";
+        QTest::newRow("UTF-16 BE mark") << QByteArray("\xFE\xFF\0[\0S\0]", 8)
+                                        << "it is in UTF-16, not in plain single-byte text";
+        QTest::newRow("UTF-16 LE, no mark") << QByteArray("[\0S\0]\0", 6)
+                                            << "it is in UTF-16, not in plain single-byte text";
+        QTest::newRow("UTF-16 BE, no mark") << QByteArray("\0[\0S\0]", 6)
+                                            << "it is in UTF-16, not in plain single-byte text";
+        QTest::newRow("UTF-32 LE mark") << QByteArray("\xFF\xFE\0\0[\0\0\0", 8)
+                                        << "it is in UTF-32, not in plain single-byte text";
+        QTest::newRow("UTF-32 BE mark") << QByteArray("\0\0\xFE\xFF\0\0\0[", 8)
+                                        << "it is in UTF-32, not in plain single-byte text";
+        QTest::newRow("plain text") << QByteArray("[S]\r\nk=1\r\n") << "";
+        QTest::newRow("NULs only") << QByteArray(16, '\0') << "";
+        QTest::newRow("a NUL in a value") << QByteArray("[S]\r\nk=a\0b\r\n", 12) << "";
+    }
+    void FilesInAnotherEncodingAreNeitherReadNorWritten()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        Fixture->WriteFile("test.ini", file);
+        const TIniFile ini(IniPath());
+        QCOMPARE(ini.NotTextReason(), reason);
+        bool refused = false;
+        try {
+            ini.WriteString("S", "k", "2");
+        } catch (const EIniWriteError& e) {
+            refused = true;
+            QCOMPARE(e.Message, "Unable to write to " + IniPath());
+        }
+        QCOMPARE(refused, !reason.isEmpty());
+        if (refused) {
+            QCOMPARE(ini.ReadString("S", "k", Fallback), Fallback);
+            QCOMPARE(Fixture->ReadFile("test.ini"), file);
+        } else {
+            QCOMPARE(ini.ReadString("S", "k", Fallback), QString("2"));
+        }
+    }
+
     void ReplacementKeepsPermissionsAndLeavesNoTemporaryFiles()
     {
         Fixture->WriteFile("test.ini", "[S]\r\nk=1\r\n");

@@ -336,16 +336,22 @@ private slots:
         QTest::newRow("Vmin1 too large for a single") << QByteArray("[Tresholds]\r\nVmin1=-1e39\r\n") << "Vmin1" << double(3.135f);
         QTest::newRow("LVRatio=0.5") << QByteArray("[General]\r\nLVRatio= 0.5 \r\n") << "LVRatio" << 0.5;
         QTest::newRow("Port=257") << QByteArray("[Connection]\r\nPort=257\r\n") << "Port" << 1.0;
-        QTest::newRow("Port=-1") << QByteArray("[Connection]\r\nPort=-1\r\n") << "Port" << 255.0;
+        QTest::newRow("Port=-1 does not fit: the default") << QByteArray("[Connection]\r\nPort=-1\r\n") << "Port" << 1.0;
+        QTest::newRow("Port=255 fits") << QByteArray("[Connection]\r\nPort=255\r\n") << "Port" << 255.0;
         QTest::newRow("Port=$10") << QByteArray("[Connection]\r\nPort=$10\r\n") << "Port" << 16.0;
-        QTest::newRow("DotWidth=300") << QByteArray("[Graph]\r\nDotWidth=300\r\n") << "DotWidth" << 44.0;
+        QTest::newRow("DotWidth=300 does not fit: the default") << QByteArray("[Graph]\r\nDotWidth=300\r\n") << "DotWidth" << 5.0;
+        QTest::newRow("GVTimeout=-1 does not fit: the default") << QByteArray("[General]\r\nGVTimeout=-1\r\n") << "GVTimeout" << 100.0;
+        QTest::newRow("GVTimeout=65535 fits") << QByteArray("[General]\r\nGVTimeout=65535\r\n") << "GVTimeout" << 65535.0;
+        QTest::newRow("GVTimeout=$FFFFFFFF is -1") << QByteArray("[General]\r\nGVTimeout=$FFFFFFFF\r\n") << "GVTimeout" << 100.0;
+        QTest::newRow("MaxCurrent1=-5 does not fit: the default") << QByteArray("[PSU]\r\nMaxCurrent1=-5\r\n") << "MaxCurrent1" << 20.0;
         QTest::newRow("GVTimeout=65636") << QByteArray("[General]\r\nGVTimeout=65636\r\n") << "GVTimeout" << 100.0;
         QTest::newRow("Nmax1=5.5") << QByteArray("[Tresholds]\r\nNmax1=5.5\r\n") << "Nmax1" << 50.0;
-        QTest::newRow("Nmax4=70000") << QByteArray("[Tresholds]\r\nNmax4=70000\r\n") << "Nmax4" << 4464.0;
+        QTest::newRow("Nmax4=70000 does not fit: the default") << QByteArray("[Tresholds]\r\nNmax4=70000\r\n") << "Nmax4" << 120.0;
         QTest::newRow("Vmin1 empty") << QByteArray("[Tresholds]\r\nVmin1=\r\n") << "Vmin1" << double(3.135f);
         QTest::newRow("Vmin1 written form") << QByteArray("[Tresholds]\r\nVmin1=3.13499999046326\r\n") << "Vmin1" << double(3.135f);
         QTest::newRow("Color1 in hex") << QByteArray("[Graph]\r\nColor1=0x00FF00\r\n") << "Color1" << 65280.0;
-        QTest::newRow("MDAC=2") << QByteArray("[Stand]\r\nMDAC=258\r\n") << "MDAC" << 2.0;
+        QTest::newRow("MDAC=258 does not fit: the default") << QByteArray("[Stand]\r\nMDAC=258\r\n") << "MDAC" << 0.0;
+        QTest::newRow("MDAC=1") << QByteArray("[Stand]\r\nMDAC=1\r\n") << "MDAC" << 1.0;
         QTest::newRow("FCPU=garbage") << QByteArray("[Stand]\r\nFCPU=18.432 MHz\r\n") << "FCPU" << 18432000.0;
         QTest::newRow("Debug=52917") << QByteArray("[General]\r\nDebug=52917\r\n") << "DebugMode" << 1.0;
         QTest::newRow("Debug=52916") << QByteArray("[General]\r\nDebug=52916\r\n") << "DebugMode" << 0.0;
@@ -363,15 +369,18 @@ private slots:
             << QByteArray("[ATS]\r\nl_max_power=300\r\nh_max_power=900\r\n") << "t_max_power" << 1200.0;
         QTest::newRow("t_max_power from a default and a value")
             << QByteArray("[ATS]\r\nh_max_power=100\r\n") << "t_max_power" << 300.0;
-        QTest::newRow("t_max_power from values cut to 16 bits")
-            << QByteArray("[ATS]\r\nl_max_power=65537\r\nh_max_power=abc\r\n") << "t_max_power" << 1201.0;
+        QTest::newRow("t_max_power from values that do not fit: the defaults")
+            << QByteArray("[ATS]\r\nl_max_power=65537\r\nh_max_power=abc\r\n") << "t_max_power" << 1400.0;
+        QTest::newRow("t_max_power from a sum that does not fit")
+            << QByteArray("[ATS]\r\nl_max_power=65535\r\nh_max_power=65535\r\n") << "t_max_power" << 65535.0;
         QTest::newRow("t_max_power given")
             << QByteArray("[ATS]\r\nl_max_power=300\r\nh_max_power=900\r\nt_max_power=1000\r\n") << "t_max_power" << 1000.0;
-        QTest::newRow("Current1=300") << QByteArray("[TR]\r\nCurrent1=300\r\n") << "Current1" << 44.0;
+        QTest::newRow("Current1=300 does not fit: the default") << QByteArray("[TR]\r\nCurrent1=300\r\n") << "Current1" << 0.0;
+        QTest::newRow("Current1=255 fits") << QByteArray("[TR]\r\nCurrent1=255\r\n") << "Current1" << 255.0;
         QTest::newRow("Interval11=1500") << QByteArray("[TR]\r\nInterval11=1500\r\n") << "Interval11" << 1500.0;
         QTest::newRow("Enabled3=1") << QByteArray("[TR]\r\nEnabled3=1\r\n") << "Enabled3" << 1.0;
         QTest::newRow("MaxCurrent1=x") << QByteArray("[PSU]\r\nMaxCurrent1=x\r\n") << "MaxCurrent1" << 20.0;
-        QTest::newRow("Power=70000") << QByteArray("[PSU]\r\nPower=70000\r\n") << "Power" << 4464.0;
+        QTest::newRow("Power=70000 does not fit: the default") << QByteArray("[PSU]\r\nPower=70000\r\n") << "Power" << 0.0;
     }
     void ReadValues()
     {

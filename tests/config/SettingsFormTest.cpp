@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 #include <array>
 #include <functional>
 #include <map>
@@ -16,6 +18,7 @@
 #include "SettingsDialogSupport.h"
 #include "TestRegistry.h"
 #include "config/AppSettings.h"
+#include "config/ApplySettings.h"
 #include "core/Conversions.h"
 #include "core/LogFile.h"
 #include "core/ProgramState.h"
@@ -127,6 +130,22 @@ void Enter(TSettingsDialogFixture& fixture, const QString& name, const QString& 
         fixture.Choose(name, value);
     else
         fixture.Paste(name, value);
+}
+
+// The colour of the swatch the selected entry of a colour list shows.
+QColor SwatchColour(const TColorList& list)
+{
+    const QImage image = list.itemIcon(list.currentIndex()).pixmap(24, 12).toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// One notch of the mouse wheel over a control: up (away from the user) or down.
+void Wheel(QWidget* control, bool up)
+{
+    const QPointF at(control->width() / 2.0, control->height() / 2.0);
+    QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &event);
 }
 
 } // namespace
@@ -636,24 +655,36 @@ private slots:
         Fixture->Choose("ColorBox7", "Custom...");
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{DescribeDialog("Color", "", "65280")});
         QCOMPARE(list->Selected(), 0x123456u);
-        QCOMPARE(list->currentText(), QString("Custom..."));
+        // A colour without a name shows its value (red, green, blue) and its swatch.
+        QCOMPARE(list->currentText(), QString("#563412"));
+        QCOMPARE(SwatchColour(*list), QColor(0x56, 0x34, 0x12));
         // Cancelling the chooser keeps what was shown.
         Fixture->Dialogs.AnswerColor(false);
-        Fixture->Choose("ColorBox7", "Custom...");
+        Fixture->Choose("ColorBox7", "#563412");
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{DescribeDialog("Color", "", QString::number(0x123456))});
         QCOMPARE(list->Selected(), 0x123456u);
         Fixture->Choose("ColorBox7", "Maroon");
         Fixture->Dialogs.AnswerColor(false);
-        Fixture->Choose("ColorBox7", "Custom...");
+        Fixture->Choose("ColorBox7", "#563412");
         Fixture->Dialogs.TakeAll();
         QCOMPARE(list->currentText(), QString("Maroon"));
         QCOMPARE(list->Selected(), 128u);
-        // A colour of the file that has no name is the custom one.
-        QCOMPARE(dialog.ColorBox[2]->currentText(), QString("Custom..."));
+        // A colour of the file that has no name is the custom one, shown by its value.
+        QCOMPARE(dialog.ColorBox[2]->currentText(), QString("#008AFF"));
+        QCOMPARE(SwatchColour(*dialog.ColorBox[2]), QColor(0x00, 0x8A, 0xFF));
         QCOMPARE(dialog.ColorBox[2]->Selected(), 16747008u);
+        // A chosen colour that has a name selects its named entry.
+        Fixture->Dialogs.AnswerColor(true, 0x0000FF);
+        Fixture->Choose("ColorBox2", "#008AFF");
+        Fixture->Dialogs.TakeAll();
+        QCOMPARE(dialog.ColorBox[2]->currentText(), QString("Red"));
+        Fixture->Dialogs.AnswerColor(true, 16747008);
+        Fixture->Choose("ColorBox2", "#008AFF");
+        Fixture->Dialogs.TakeAll();
+        QCOMPARE(dialog.ColorBox[2]->currentText(), QString("#008AFF"));
 
         Fixture->Dialogs.AnswerColor(true, 0xABCDEF);
-        Fixture->Choose("GUIColorBox2", "Custom...");
+        Fixture->Choose("GUIColorBox2", "#FFE6E6");
         Fixture->Dialogs.TakeAll();
         dialog.bOk->click();
         QCOMPARE(Fixture->Key("Graph", "Color7"), QString("128"));
@@ -700,6 +731,192 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(Fixture->ReadFile("settings.ini").contains("Vendor=M\xfcller \xa9 \xff\r\n"));
         QCOMPARE(AppSettings.DutDescription.Vendor, QString::fromUtf8("Müller © ÿ"));
+    }
+
+    // Turning the wheel over a colour list steps through its colours and never opens the
+    // chooser; the custom entry is reached only while it holds a colour of its own.
+    void TheWheelNeverOpensTheColourChooser()
+    {
+        TSettingsForm& dialog = Fixture->OpenDialog();
+        Fixture->ShowPage(Graph);
+        TColorList* named = dialog.ColorBox[7];  // Lime
+        for (int i = 0; i < 25; ++i)
+            Wheel(named, true);
+        QCOMPARE(named->currentText(), QString("Black"));
+        for (int i = 0; i < 25; ++i)
+            Wheel(named, false);
+        QCOMPARE(named->currentText(), QString("Medium Gray"));
+        TColorList* custom = dialog.ColorBox[2];  // 16747008, no name
+        Wheel(custom, true);
+        QCOMPARE(custom->currentText(), QString("#008AFF"));
+        Wheel(custom, false);
+        QCOMPARE(custom->currentText(), QString("Black"));
+        Wheel(custom, true);
+        QCOMPARE(custom->Selected(), 16747008u);
+        QVERIFY(Fixture->Dialogs.Calls.isEmpty());
+        dialog.bOk->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Fixture->Key("Graph", "Color7"), QString("10789024"));  // Medium Gray
+        QCOMPARE(Fixture->Key("Graph", "Color2"), QString("16747008"));
+    }
+
+    // Whatever stops OK, the page that holds it comes to the front, and nothing is saved.
+    void WhatStopsOkComesToTheFront_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");  // pasted into the field; empty for a list
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("message");
+        const QByteArray none;
+        QTest::newRow("polling interval 99999") << none << "GVTimerEdit" << "99999" << int(General)
+                                                << "'99999' is outside the range 0..65535.";
+        QTest::newRow("polling interval 65536") << none << "GVTimerEdit" << "65536" << int(General)
+                                                << "'65536' is outside the range 0..65535.";
+        QTest::newRow("Nmax 70000") << none << "Nmax4" << "70000" << int(Thresholds)
+                                    << "'70000' is outside the range 0..65535.";
+        QTest::newRow("Nmax below 0") << none << "Nmax11" << "-5" << int(Thresholds)
+                                      << "'-5' is outside the range 0..65535.";
+        QTest::newRow("a current that is no number") << none << "PSUC5Edit" << "5A" << int(PsuInfo)
+                                                     << "'5A' is not a valid integer value.";
+        QTest::newRow("no speed") << QByteArray("[Connection]\r\nSpeed=250000\r\n") << "PortSpeedList" << ""
+                                  << int(Connection) << "List index out of bounds (-1)";
+        QTest::newRow("no MDAC") << QByteArray("[Stand]\r\nMDAC=2\r\n") << "MdacList" << "" << int(Stand)
+                                 << "List index out of bounds (-1)";
+        QTest::newRow("no dot shape") << QByteArray("[Graph]\r\nDotShape=5\r\n") << "DotShapeList" << ""
+                                      << int(Graph) << "List index out of bounds (-1)";
+    }
+    void WhatStopsOkComesToTheFront()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(int, page);
+        QFETCH(QString, message);
+        if (!file.isEmpty())
+            Fixture->WriteFile("settings.ini", file);
+        TSettingsForm& dialog = Fixture->OpenDialog();
+        if (!text.isEmpty())
+            Fixture->Paste(field, text);
+        Fixture->ShowPage(page == General ? Thresholds : General);
+        dialog.bOk->click();
+        QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{Error(message)});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.Pages->currentIndex(), page);
+        QCOMPARE(AppSettings.GVTimeout, uint16_t(100));
+        QCOMPARE(AppSettings.ChannelThresholds[4].Nmax, uint16_t(120));
+        QCOMPARE(Fixture->ReadFile("settings.ini"), file);
+    }
+
+    void TheLargestNumbersThatFitAreSaved()
+    {
+        TSettingsForm& dialog = Fixture->OpenDialog();
+        Fixture->Paste("GVTimerEdit", "65535");
+        Fixture->Paste("Nmax4", "65535");
+        Fixture->Paste("Nmax5", "0");
+        dialog.bOk->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Fixture->Key("General", "GVTimeout"), QString("65535"));
+        QCOMPARE(Fixture->Key("Tresholds", "Nmax4"), QString("65535"));
+        QCOMPARE(Fixture->Key("Tresholds", "Nmax5"), QString("0"));
+    }
+
+    // The load ratio goes to the stand only after settings.ini has been written: a write that
+    // is refused sends nothing.
+    void ARefusedSaveSendsNoLoadRatio()
+    {
+        Fixture->WriteFile("settings.ini", "[General]\r\nGVTimeout=0\r\n");  // no polls on the line
+        TPtyPeer stand(Fixture->Dir(), 1);
+        TMForm& form = Fixture->Open();
+        form.bConnect->click();
+        QCOMPARE(stand.ReadUntil("!!!;#", 2000), QByteArray("!!!;#"));
+        stand.Write(Report);
+        QTRY_VERIFY_WITH_TIMEOUT(StandIdentified, 2000);
+        QVERIFY(QFile::remove(Fixture->Path("settings.ini")));
+        QVERIFY(QDir(Fixture->Dir()).mkdir("settings.ini"));
+        TSettingsForm& dialog = Fixture->OpenDialog();
+        Fixture->Paste("LVRatioEdit", "1.25");
+        dialog.bOk->click();
+        QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{Error("Unable to write to " + Fixture->Path("settings.ini") + ".")});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(stand.ReadFor(300), QByteArray());
+        // Once the file can be written, the same OK saves and then sends.
+        QVERIFY(QDir(Fixture->Dir()).rmdir("settings.ini"));
+        dialog.bOk->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(stand.ReadUntil("#", 2000), QByteArray("!SLC;125;#"));
+        QCOMPARE(Fixture->Key("General", "LVRatio"), QString("1.250"));
+        Fixture->CloseDialog();
+        form.bDisconnect->click();
+    }
+
+    // ApplySettings reads [ATS] again from the file and shows it in the seven front-panel
+    // fields, replacing whatever they held; a key the file lacks shows its default.
+    void ApplySettingsShowsTheFilesAutoTestingSection()
+    {
+        Fixture->WriteFile("settings.ini", "[ATS]\r\nl_max_power=301\r\n");
+        TMForm& form = Fixture->Open();
+        QCOMPARE(form.ATEdit[1]->text(), QString("301"));
+        for (int n = 1; n <= 7; ++n)
+            form.ATEdit[n]->setText("9");
+        Fixture->WriteFile("settings.ini", "[ATS]\r\nl_max_power=302\r\nh_max_power=903\r\nrails_12V=4\r\n"
+                                           "psu_type=1\r\nsteps=150\r\npower_5vstb=25\r\n");
+        ApplySettings();
+        QStringList shown;
+        for (int n = 1; n <= 7; ++n)
+            shown << form.ATEdit[n]->text();
+        // t_max_power is absent: the sum of the two powers just read.
+        QCOMPARE(shown, (QStringList{"302", "903", "1205", "4", "1", "150", "25"}));
+        QCOMPARE(AppSettings.AutoTestParams.steps, uint16_t(150));
+    }
+
+    // A settings.ini saved in another encoding cannot be read as text: the program says so
+    // once, runs on the defaults, and never writes into that file, neither at OK nor at exit.
+    void ASettingsFileInAnotherEncodingIsReportedOnceAndLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("encoding");
+        const QString text = "[General]\r\nGVTimeout=250\r\nWriteLog=1\r\n[ATS]\r\nsteps=5\r\n";
+        const auto utf16 = [&text](bool big, bool mark) {
+            QByteArray bytes = mark ? (big ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE")) : QByteArray();
+            for (QChar c : text) {
+                const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+                bytes += big ? QByteArray(1, high) + low : QByteArray(1, low) + high;
+            }
+            return bytes;
+        };
+        QTest::newRow("UTF-16, little-endian, with its mark") << utf16(false, true) << "UTF-16";
+        QTest::newRow("UTF-16, big-endian, with its mark") << utf16(true, true) << "UTF-16";
+        QTest::newRow("UTF-16, little-endian, no mark") << utf16(false, false) << "UTF-16";
+        QTest::newRow("UTF-16, big-endian, no mark") << utf16(true, false) << "UTF-16";
+        QByteArray utf32("\xFF\xFE\0\0", 4);
+        for (QChar c : text)
+            utf32 += QByteArray(1, char(c.unicode())) + QByteArray(3, '\0');
+        QTest::newRow("UTF-32") << utf32 << "UTF-32";
+    }
+    void ASettingsFileInAnotherEncodingIsReportedOnceAndLeftAlone()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, encoding);
+        Fixture->WriteFile("settings.ini", file);
+        TMForm& form = Fixture->Open();
+        const QString path = Fixture->Path("settings.ini");
+        QCOMPARE(Fixture->Dialogs.TakeAll(),
+                 QStringList{DescribeDialog("MessageBox", "Settings",
+                                            "The settings file " + path + " cannot be read: it is in " + encoding +
+                                                ", not in plain single-byte text. The program runs with the default "
+                                                "settings and writes nothing into that file; save it as plain text, or "
+                                                "remove it, to keep settings again.",
+                                            TDialogIcon::Warning)});
+        QCOMPARE(AppSettings.GVTimeout, uint16_t(100));
+        QCOMPARE(form.ATEdit[6]->text(), QString("200"));
+        TSettingsForm& dialog = Fixture->OpenDialog();
+        dialog.bOk->click();
+        QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{Error("Unable to write to " + path + ".")});
+        Fixture->CloseDialog();
+        Fixture->Destroy();  // the exit saves [TR] and [ATS] into a readable file only
+        QVERIFY(Fixture->Dialogs.Calls.isEmpty());
+        QCOMPARE(Fixture->ReadFile("settings.ini"), file);
     }
 };
 

@@ -297,12 +297,13 @@ private slots:
         QCOMPARE(CrossLoadAt(2, 5).voltage, 0.0f);
         QCOMPARE(CrossLoadAt(3, 5).voltage, 0.0f);
         QVERIFY(CrossLoadRunning);
-        // The point number keeps 16 bits; a point outside the grid is ignored.
-        Receive("!G;65537;7;0.5;#!G;12000;9;9;#");
-        QCOMPARE(CrossLoadAt(1, 1).voltage, 7.0f);
+        // A point number outside the grid is dropped, also one that 16 bits would wrap onto point 1.
+        Receive("!G;65537;7;0.5;#!G;12000;9;9;#!G;-1;8;8;#");
+        QCOMPARE(CrossLoadAt(1, 1).voltage, 0.0f);
+        QCOMPARE(CrossLoadAt(1, 11999).voltage, 0.0f);
         QCOMPARE(DispatchedLines(form),
                  (QStringList{"Executed: " + frame + "#", "Executed: !G;5;3.3;1;5.1;x;12.1;2;#", "Executed: !AT;#",
-                              "Executed: !G;65537;7;0.5;#", "Executed: !G;12000;9;9;#"}));
+                              "Executed: !G;65537;7;0.5;#", "Executed: !G;12000;9;9;#", "Executed: !G;-1;8;8;#"}));
     }
 
     void NoisePointsAreStored()
@@ -312,6 +313,10 @@ private slots:
         for (int k = 1; k <= 10; ++k)
             QCOMPARE(NoiseAt(k, 11999), uint16_t(k));
         QCOMPARE(NoiseAt(11, 11999), uint16_t(70000 - 65536));
+        // A point number outside the grid is dropped, not wrapped onto point 0.
+        Receive("!N;65536;9;#!N;12000;9;#");
+        QCOMPARE(NoiseAt(1, 0), uint16_t(0));
+        QCOMPARE(NoiseAt(1, 11999), uint16_t(1));
         Receive("!N;0;40;4x;50;#");
         QCOMPARE(NoiseAt(1, 0), uint16_t(40));
         QCOMPARE(NoiseAt(2, 0), uint16_t(0));

@@ -19,6 +19,7 @@
 #include "monitor/DebugConsole.h"
 #include "monitor/PowerControl.h"
 #include "ui/ChannelControls.h"
+#include "ui/Fonts.h"
 #include "ui/MainForm.h"
 #include "ui/Widgets.h"
 
@@ -61,6 +62,7 @@ class LiveDisplayTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { RegisterTahoma(); }  // the program's font, for the widths it measures
     void init() { Fixture.emplace(); }
     void cleanup() { TARVIK_FINISH_WINDOW(Fixture); }
 
@@ -435,6 +437,59 @@ private slots:
         QFETCH(unsigned, seconds);
         QFETCH(QString, shown);
         QCOMPARE(FormatOnTime(seconds), shown);
+    }
+
+    // Every reading of a front-panel tile stays whole inside the tile: the deviation, right-
+    // aligned beside the verdict, never runs past the tile's left edge (the minus sign of
+    // "-100.0%" was cut there) nor into the verdict.
+    void EveryReadingFitsItsTile_data()
+    {
+        QTest::addColumn<double>("volts");  // on every channel
+        QTest::addColumn<double>("amps");
+        QTest::addColumn<bool>("fourDecimals");
+        QTest::newRow("no output: -100.0%") << 0.0 << 0.0 << false;
+        QTest::newRow("nominal: +0.0%") << -1.0 << 5.5 << false;
+        QTest::newRow("a reading far above nominal") << 99.999 << 99.99 << false;
+        QTest::newRow("no output, four decimals") << 0.0 << 35.0 << true;
+        QTest::newRow("below zero") << -99.999 << -9.99 << false;
+        QTest::newRow("a reading no stand can measure") << 9999.999 << 999.99 << false;
+        QTest::newRow("a reading wider than its tile") << 999999.999 << 99999.99 << false;
+    }
+    void EveryReadingFitsItsTile()
+    {
+        QFETCH(double, volts);
+        QFETCH(double, amps);
+        QFETCH(bool, fourDecimals);
+        if (fourDecimals)
+            Fixture->WriteFile("settings.ini", "[General]\r\nExtended_ADC=24\r\n");
+        TMForm& form = Fixture->Open();
+        QString chunk;
+        for (int i = 0; i <= 11; ++i) {
+            const double v = volts < 0 && volts > -2 ? NominalVoltage[i + 1 <= 11 ? i + 1 : 4] : volts;
+            chunk += QStringLiteral("!VC;%1;%2;%3;0;0;#").arg(i).arg(v, 0, 'f', 4).arg(amps, 0, 'f', 2);
+        }
+        Receive(chunk);
+        for (int n = 1; n <= 12; ++n) {
+            const QWidget* tile = form.FrontPanel[n];
+            for (const QLabel* label : tile->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(tile) || label->text().isEmpty())
+                    continue;
+                const QRect room = tile->contentsRect();
+                const QString what = label->objectName() + " \"" + label->text() + "\"";
+                QVERIFY2(room.contains(label->geometry()), qPrintable(what + " leaves its tile"));
+                const auto* fitting = qobject_cast<const TFitLabel*>(label);
+                const QFont shown = fitting ? fitting->ShownFont() : label->font();
+                const int needed = QFontMetrics(shown).horizontalAdvance(label->text());
+                QVERIFY2(label->width() >= needed, qPrintable(what + " is cut"));
+            }
+            if (n <= 11) {
+                const QRect deviation = form.FPVDSensor[n]->geometry();
+                QVERIFY2(deviation.right() < form.FPCPStatus[n]->x(),
+                         qPrintable(form.FPVDSensor[n]->text() + " runs into the verdict"));
+            }
+        }
+        if (volts == 0)
+            QCOMPARE(form.FPVDSensor[4]->text(), QString("-100.0%"));
     }
 };
 

@@ -333,6 +333,46 @@ private slots:
         QCOMPARE(LoadSettings[5], uint8_t(20));
         QCOMPARE(form.PSUCBar[5]->value(), 15);
     }
+
+    // A lowered maximum caps the setting, also when the bar already stands at its top and so
+    // does not move; "Set" then sends the capped setting.
+    void ALoweredMaximumAlwaysCapsTheSetting_data()
+    {
+        QTest::addColumn<int>("oldMax");
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("newMax");
+        QTest::addColumn<int>("capped");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("25 A of 35, maximum 20") << 35 << 25 << 20 << 20 << QByteArray("!SC;3;20;#");
+        QTest::newRow("25 A at the top, maximum 20") << 25 << 25 << 20 << 20 << QByteArray("!SC;3;20;#");
+        QTest::newRow("30 A at the top, maximum 0") << 30 << 30 << 0 << 0 << QByteArray("!SC;3;00;#");
+        QTest::newRow("30 A at the top, maximum 29") << 30 << 30 << 29 << 29 << QByteArray("!SC;3;29;#");
+        QTest::newRow("5 A of 35, maximum 20") << 35 << 5 << 20 << 5 << QByteArray("!SC;3;05;#");
+        QTest::newRow("20 A at the top, the same maximum") << 20 << 20 << 20 << 20 << QByteArray("!SC;3;20;#");
+        QTest::newRow("20 A at the top, maximum raised") << 20 << 20 << 35 << 20 << QByteArray("!SC;3;20;#");
+    }
+    void ALoweredMaximumAlwaysCapsTheSetting()
+    {
+        QFETCH(int, oldMax);
+        QFETCH(int, setting);
+        QFETCH(int, newMax);
+        QFETCH(int, capped);
+        QFETCH(QByteArray, sent);
+        TMForm& form = OpenConnected();
+        AppSettings.DutDescription.MaxCurrent[4] = uint16_t(oldMax);
+        RefreshLoadControls();
+        Type(4, QString::number(setting));
+        QCOMPARE(LoadSettings[4], uint8_t(setting));
+        AppSettings.DutDescription.MaxCurrent[4] = uint16_t(newMax);
+        RefreshLoadControls();
+        QCOMPARE(LoadSettings[4], uint8_t(capped));
+        QCOMPARE(form.PSUCBar[4]->maximum(), newMax);
+        QCOMPARE(form.PSUCBar[4]->value(), newMax - capped);
+        QCOMPARE(form.PSUCEdit[4]->text(), QString::number(capped));
+        QCOMPARE(form.EstPower[4]->text(), QString("%1.00 W").arg(capped * 12));
+        form.bSet[4]->click();
+        QCOMPARE(Stand->ReadUntil("#", 1000), sent);
+    }
 };
 
 TARVIK_TEST(ManualLoadingTest)

@@ -104,9 +104,11 @@ int main(int argc, char** argv)
         return CannotRead;
     }
     if (read.Outcome == TResultFileRead::Short)
-        Error(QStringLiteral("warning: %1 is shorter than a result file (%2 bytes); only its complete blocks are used")
+        Error(QStringLiteral("warning: %1 is shorter than a result file (%2 bytes); only its complete blocks are used, "
+                             "%3 read as no data")
                   .arg(input)
-                  .arg(ResultFileSize));
+                  .arg(ResultFileSize)
+                  .arg(read.FirstMissingBlock == 0 ? QStringLiteral("everything") : MissingBlocksText(read.FirstMissingBlock)));
 
     TReportContent content = CollectReport(false);
     const TReportVerdicts& v = content.Verdicts;
