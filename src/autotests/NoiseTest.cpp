@@ -1,5 +1,6 @@
 #include "autotests/NoiseTest.h"
 
+#include "autotests/CompanionRecord.h"
 #include "autotests/ResultStore.h"
 #include "autotests/RunControl.h"
 #include "autotests/RunProgress.h"
@@ -27,6 +28,7 @@ void NoiseStarted()
 {
     ShowRunState(MForm->bStartNoise, MForm->bStopNoise, true);
     RunStarted(RunName);
+    RecordRunStarted(TRunKind::Noise);
 }
 
 void StoreNoisePoint(const TParsedCommand& p)
@@ -46,5 +48,6 @@ void NoiseEnded()
 {
     ShowRunState(MForm->bStartNoise, MForm->bStopNoise, false);
     RunEnded(RunName);
+    RecordRunEnded(TRunKind::Noise);
     RepaintShownGraph(false);
 }

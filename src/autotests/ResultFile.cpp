@@ -1,5 +1,6 @@
 #include "autotests/ResultFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "autotests/CompanionRecord.h"
 #include "core/Dialogs.h"
 #include "graphs/GraphPages.h"
 #include "monitor/ManualLoading.h"
@@ -164,7 +166,8 @@ void SaveResultFile()
         return;
     // The dialog keeps the extended name for its next use.
     dialog.FileName = DataFileName(dialog.FileName);
-    if (WriteResultFile(dialog.FileName))
+    // The companion record goes beside the data, after it: a failure of either is a failed save.
+    if (WriteResultFile(dialog.FileName) && WriteCompanionRecord(CompanionPath(dialog.FileName), CurrentResultRecord()))
         ShowMessage(QStringLiteral("Data successfully saved."));
     else
         ShowMessageBox(QStringLiteral("An error occured while saving data!"), QStringLiteral("Error"),
@@ -176,8 +179,18 @@ void LoadResultFile()
     TFileDialog& dialog = MForm->OD;
     if (!ChooseOpenFile(dialog) || dialog.FileName.isEmpty())
         return;
-    if (ReadResultFile(dialog.FileName).Outcome != TResultFileRead::Complete)
+    const bool loaded = ReadResultFile(dialog.FileName).Outcome == TResultFileRead::Complete;
+    // The results in memory are now the file's: what its record does not say is unknown.
+    const TCompanionReadResult record = ReadCompanionRecord(CompanionPath(dialog.FileName));
+    ResultRecord = record.Record;
+    ResultRecordFromFile = true;
+    ResultRecordRead = record.Outcome == TCompanionRead::Read;
+    if (!loaded)
         ShowMessageBox(QStringLiteral("An error occured while loading data!"), QStringLiteral("Error"),
                        TDialogIcon::Error);
+    else if (record.Outcome == TCompanionRead::Unreadable)
+        ShowMessageBox(QStringLiteral("The record %1 could not be read (%2); what it holds is unknown.")
+                           .arg(QDir::toNativeSeparators(CompanionPath(dialog.FileName)), record.Reason),
+                       QStringLiteral("Error"), TDialogIcon::Warning);
     bRepaintGraphsClick();
 }
