@@ -20,7 +20,7 @@
 #include "autotests/CompanionRecord.h"
 #include "autotests/ResultStore.h"
 #include "config/AppSettings.h"
-#include "report/LimitsProfile.h"
+#include "config/LimitsProfile.h"
 
 enum class TVerdict { Pass, Fail, NotMeasured, NotPresent };
 // Each verdict is made on its value rounded to the two decimals the report prints; a limit

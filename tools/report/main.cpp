@@ -19,7 +19,7 @@
 #include "core/ProgramState.h"
 #include "report/CsvExport.h"
 #include "report/JudgementJson.h"
-#include "report/LimitsProfile.h"
+#include "config/LimitsProfile.h"
 #include "report/TestReport.h"
 #include "report/Verdicts.h"
 #include "ui/Fonts.h"

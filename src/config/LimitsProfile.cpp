@@ -1,4 +1,4 @@
-#include "report/LimitsProfile.h"
+#include "config/LimitsProfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
