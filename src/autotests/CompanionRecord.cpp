@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "config/AppSettings.h"
+#include "config/AutoTestFields.h"
 #include "core/Conversions.h"
 #include "core/ProgramState.h"
 
@@ -54,7 +55,8 @@ QByteArray CompanionJson(const TCompanionRecord& r)
 {
     QJsonObject runs;
     for (int i = 0; i < RunKindCount; ++i) {
-        QJsonObject run{{"start", Time(r.Runs[i].Start)}, {"end", Time(r.Runs[i].End)}};
+        QJsonObject run{{"start", Time(r.Runs[i].Start)}, {"end", Time(r.Runs[i].End)},
+                        {"fields", r.Runs[i].Fields.isEmpty() ? QJsonValue() : QJsonValue(QJsonArray::fromStringList(r.Runs[i].Fields))}};
         if (i == int(TRunKind::Efficiency)) {
             run.insert("steps", Optional(r.EfficiencySteps));
             run.insert("total_power_w", Optional(r.EfficiencyTotalPower));
@@ -111,6 +113,10 @@ std::optional<TCompanionRecord> ParseCompanionJson(const QByteArray& text, QStri
         const QJsonObject run = runs.value(QLatin1String(RunKeys[i])).toObject();
         r.Runs[i].Start = ReadTime(run.value("start"));
         r.Runs[i].End = ReadTime(run.value("end"));
+        const QJsonArray fields = run.value("fields").toArray();
+        if (fields.size() == 7)
+            for (const QJsonValue& field : fields)
+                r.Runs[i].Fields << field.toString();
         if (i == int(TRunKind::Efficiency)) {
             r.EfficiencySteps = ReadInt(run.value("steps"));
             if (r.EfficiencySteps && *r.EfficiencySteps <= 0)
@@ -142,7 +148,8 @@ bool WriteCompanionRecord(const QString& path, const TCompanionRecord& record, Q
 {
     QSaveFile file(path);
     const QByteArray bytes = CompanionJson(record);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    // Unbuffered, so a failed write is not left to commit's flush, whose failure is not reported.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     if (error)
         *error = file.errorString();
@@ -204,7 +211,8 @@ void BecomeSession()
 void RecordRunStarted(TRunKind run)
 {
     BecomeSession();
-    ResultRecord.Runs[int(run)] = {QDateTime::currentDateTimeUtc(), QDateTime()};
+    const std::array<QString, 7> fields = AutoTestFieldTexts();
+    ResultRecord.Runs[int(run)] = {QDateTime::currentDateTimeUtc(), QDateTime(), QStringList(fields.begin(), fields.end())};
 }
 
 void RecordRunEnded(TRunKind run)

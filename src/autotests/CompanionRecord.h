@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 enum class TRunKind { CrossLoad, Noise, Efficiency, Standby };
@@ -18,6 +19,9 @@ constexpr int RunKindCount = 4;
 struct TRunTimes {
     QDateTime Start;  // invalid = unknown (the run was not seen to start)
     QDateTime End;    // invalid = the run was not seen to end
+    // The seven auto-testing fields (ATEdit1..ATEdit7) as they stood when the run started: the
+    // scales of its graphs. Empty = unknown.
+    QStringList Fields;
 };
 
 struct TStandReport {

@@ -122,7 +122,9 @@ QString DataFileName(const QString& chosen)
 bool WriteResultFile(const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that fails is seen by that write. A buffered last block would be
+    // written by commit's flush, whose failure (a full disk) QSaveFile does not remember.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     bool written = true;
     for (const TBlock& block : StoreBlocksBeforeDut())

@@ -151,7 +151,8 @@ QStringList WriteCsvFiles(const QString& folder, const TResultStore& store, cons
         const QString path = QDir(folder).filePath(name);
         QSaveFile file(path);
         const QByteArray bytes = CsvBytes(text);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        // Unbuffered, so a failed write is not left to commit's flush, whose failure is not reported.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
             throw Exception(QStringLiteral("Cannot write file \"%1\". %2")
                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
         written << name;

@@ -479,14 +479,26 @@ QList<TReportGraph> PaintReportGraphs(const TJudgement* judgement)
     const int shownPage = form.PC->currentIndex();
     const int shown[4] = {form.KHX_GPC->currentIndex(), form.Eff_GPC->currentIndex(), form.Noise_GPC->currentIndex(),
                           form.STS_GPC->currentIndex()};
-    // The curves' scale is the run's own total power when the record knows it.
-    const QString totalPower = form.ATEdit[3]->text();
-    if (judgement && judgement->Record && judgement->Record->EfficiencyTotalPower) {
-        const QSignalBlocker quiet(form.ATEdit[3]);
-        form.ATEdit[3]->setText(QString::number(std::lround(*judgement->Record->EfficiencyTotalPower)));
-    }
+    // Each graph is drawn to the scales of its own run (the auto-testing fields as they stood
+    // when it started, from the record), not to the fields on show; the fields come back after.
+    QStringList shownFields;
+    for (int f = 1; f <= 7; ++f)
+        shownFields << form.ATEdit[f]->text();
+    const auto showFields = [&](const QStringList& fields) {
+        for (int f = 1; f <= 7; ++f) {
+            const QSignalBlocker quiet(form.ATEdit[f]);
+            form.ATEdit[f]->setText(fields[f - 1]);
+        }
+    };
+    const auto runFields = [&](TRunKind run) {
+        const bool known = judgement && judgement->Record && judgement->Record->Runs[int(run)].Fields.size() == 7;
+        showFields(known ? judgement->Record->Runs[int(run)].Fields : shownFields);
+    };
     QList<TReportGraph> graphs;
     const auto take = [&](QWidget* page, QTabWidget* pages, int n, const QString& caption) {
+        const TRunKind run = page == form.TabKHX ? TRunKind::CrossLoad : page == form.TabNoise ? TRunKind::Noise
+                           : page == form.TabEfficiency ? TRunKind::Efficiency : TRunKind::Standby;
+        runFields(run);
         PaintOnItsPage(page, pages, n);
         if (GraphDrawnFlags[n] && !GraphImages[n]->Bitmap.isNull())
             graphs.append({caption, GraphImages[n]->Bitmap.copy()});
@@ -495,6 +507,7 @@ QList<TReportGraph> PaintReportGraphs(const TJudgement* judgement)
         take(form.TabKHX, form.KHX_GPC, 1, QStringLiteral("Cross-load map, +3.3V"));
         take(form.TabKHX, form.KHX_GPC, 2, QStringLiteral("Cross-load map, +5V"));
         int rails = 0;
+        runFields(TRunKind::CrossLoad);
         if (TryStrToInt(form.ATEdit[4]->text(), rails) && rails != 0)
             take(form.TabKHX, form.KHX_GPC, SummaryImage, QStringLiteral("Cross-load map, +12V summary"));
         else
@@ -513,17 +526,16 @@ QList<TReportGraph> PaintReportGraphs(const TJudgement* judgement)
         for (int k : channels)
             take(form.TabNoise, form.Noise_GPC, FirstNoiseImage + k - 1, QStringLiteral("Noise map, ") + LoadChannelNames[k]);
     }
+    runFields(TRunKind::Efficiency);
     if (EfficiencyHoldsData() && !form.ATEdit[3]->text().isEmpty()) {
         take(form.TabEfficiency, form.Eff_GPC, EfficiencyImage, QStringLiteral("PFC / efficiency"));
         take(form.TabEfficiency, form.Eff_GPC, FanImage, QStringLiteral("Temperature / fans"));
     }
+    runFields(TRunKind::Standby);
     if (StandbyHoldsData() && !form.ATEdit[7]->text().isEmpty())
         take(form.Tab5VStb, form.STS_GPC, StandbyImage, QStringLiteral("+5Vstb run"));
 
-    {
-        const QSignalBlocker quiet(form.ATEdit[3]);
-        form.ATEdit[3]->setText(totalPower);
-    }
+    showFields(shownFields);
     {
         const QSignalBlocker quiet(form.PC);
         form.KHX_GPC->setCurrentIndex(shown[0]);
@@ -569,28 +581,35 @@ bool WriteReportPdf(const QString& path, const TReportContent& content, QString*
     TPageWriter dry(nullptr, nullptr, paint.width(), paint.height(), 1);
     LayOut(dry, content, 0);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    // The PDF is made in memory and written in one piece: the PDF writer does not look at what
+    // its writes answer, so a file cut short by a full disk would pass for a whole one.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setPageLayout(layout);
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("Test report"));
         writer.setCreator(QStringLiteral("Tarvik ATE Control"));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             return fail(QStringLiteral("cannot start the PDF"));
-        }
         const double scale = writer.resolution() / 72.0;
         TPageWriter page(&writer, &painter, writer.width() / scale, writer.height() / scale, scale);
         page.FooterHeight = dry.FooterHeight;
         LayOut(page, content, dry.Pages);
-        if (!painter.end()) {
-            file.cancelWriting();
+        if (!painter.end())
             return fail(QStringLiteral("the PDF could not be finished"));
-        }
+    }
+    QSaveFile file(path);
+    const QByteArray& bytes = pdf.data();
+    // Unbuffered, so a failed write is not left to commit's flush, whose failure is not reported.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the disk took only part of it");
+        file.cancelWriting();
+        return fail(why);
     }
     if (!file.commit())
         return fail(file.errorString());

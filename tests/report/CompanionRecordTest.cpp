@@ -3,6 +3,7 @@
 // value from the stand, and the window's judgement of a file is the command-line tool's, byte for
 // byte. A new efficiency run clears the steps of the one before when the stand acknowledges it.
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -97,6 +98,10 @@ private slots:
         QCOMPARE(efficiency.value("steps").toInt(), 50);
         QCOMPARE(efficiency.value("total_power_w").toDouble(), 600.0);
         QVERIFY(efficiency.value("start").isString() && efficiency.value("end").isString());
+        // The auto-testing fields as they stood at the start: the scales of the run's graphs.
+        QCOMPARE(efficiency.value("fields").toArray().size(), 7);
+        QCOMPARE(efficiency.value("fields").toArray()[5].toString(), QString("50"));
+        QCOMPARE(efficiency.value("fields").toArray()[2].toString(), QString("600"));
         QVERIFY(record.value("runs").toObject().value("noise").toObject().value("start").isNull());
 
         // Read back by Load Data, even with another stand's values live by then.
@@ -161,6 +166,35 @@ private slots:
         QCOMPARE(*j.Item("pwrok", "PWR_OK on delay")->Value, 600.0);
         QCOMPARE(j.Item("pwrok", "PWR_OK on delay")->Verdict, TVerdict::Fail);
         QCOMPARE(j.Item("crossload", "-12V deviation")->Verdict, TVerdict::Fail);
+    }
+
+    // The report draws a loaded run to its own scales, not to the fields on the front panel.
+    void TheReportsGraphsTakeTheScalesOfTheirRun()
+    {
+        TMForm& form = Fixture->Open();
+        Fixture->WriteFile("unit.dat", UnitFile());
+        QStringList fields = {"300", "1200", "600", "0", "0", "200", "25"};
+        QJsonObject runs{{"efficiency", QJsonObject{{"steps", 200}, {"fields", QJsonArray::fromStringList(fields)}}}};
+        Fixture->WriteFile("unit.json", QJsonDocument(QJsonObject{{"format", "tarvik-companion-record"}, {"runs", runs}}).toJson());
+        for (int f = 1; f <= 7; ++f)
+            form.ATEdit[f]->setText(f == 3 ? "1500" : fields[f - 1]);
+        Load(Fixture->Path("unit.dat"));
+        QVERIFY(Fixture->Dialogs.TakeAll().isEmpty());
+        const TReportContent content = CollectReport();
+        const QList<TReportGraph> own = PaintReportGraphs(&content.Judgement);
+        QCOMPARE(form.ATEdit[3]->text(), QString("1500"));  // the front panel as it was
+
+        const auto efficiencyGraph = [](const QList<TReportGraph>& graphs) {
+            for (const TReportGraph& graph : graphs)
+                if (graph.Caption == "PFC / efficiency")
+                    return graph.Bitmap;
+            return QImage();
+        };
+        const QImage atOwnScale = efficiencyGraph(own);
+        QVERIFY(!atOwnScale.isNull());
+        QVERIFY(atOwnScale != efficiencyGraph(PaintReportGraphs(nullptr)));  // drawn to 1500 W
+        form.ATEdit[3]->setText("600");
+        QCOMPARE(efficiencyGraph(PaintReportGraphs(nullptr)), atOwnScale);
     }
 
     void ANewEfficiencyRunClearsTheOneBefore()

@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <limits>
 #include <optional>
 
@@ -185,6 +187,31 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(text.contains(QRegularExpression("\\+12V8 deviation\\s+\\S+ %\\s+±5 %\\s+(PASS|FAIL)")));
         QVERIFY(text.contains(QRegularExpression("-12V deviation\\s+not measured\\s+±10 %\\s+not measured")));
+    }
+
+    // A report that cannot be written whole (a file-size limit stands for a full disk) is not
+    // announced as written, and the report that was there stays as it was.
+    void AFailedExportKeepsTheOldReport()
+    {
+        TMForm& form = Fixture->Open();
+        FillRandomResults();
+        Fixture->WriteFile("unit7.pdf", "yesterday's report");
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 20000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        Fixture->Dialogs.AnswerFile(Fixture->Path("unit7.pdf"));
+        form.mExportReport->trigger();
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        QCOMPARE(Fixture->Dialogs.Take().Kind, QString("SaveFile"));
+        const QStringList dialogs = Fixture->Dialogs.TakeAll();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY2(dialogs[0].contains("Cannot write file") && !dialogs[0].contains("Report written"), qPrintable(dialogs[0]));
+        QCOMPARE(Fixture->ReadFile("unit7.pdf"), QByteArray("yesterday's report"));
+        QCOMPARE(QDir(Fixture->Dir()).entryList({"unit7*"}, QDir::Files | QDir::Hidden), QStringList{"unit7.pdf"});
     }
 
     void TheCommandLineTool()

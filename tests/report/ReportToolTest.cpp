@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -398,24 +399,31 @@ private slots:
     void AFailedWriteKeepsTheOldFile_data()
     {
         QTest::addColumn<QString>("option");
-        QTest::newRow("PDF") << "--pdf";
-        QTest::newRow("JSON") << "--json";
+        QTest::addColumn<int>("limit");  // bytes a file may grow to
+        QTest::newRow("PDF") << "--pdf" << 2000;
+        QTest::newRow("PDF, cut late") << "--pdf" << 200000;
+        QTest::newRow("JSON") << "--json" << 2000;
+        QTest::newRow("CSV") << "--csv" << 100;
     }
     void AFailedWriteKeepsTheOldFile()
     {
         QFETCH(QString, option);
+        QFETCH(int, limit);
         const QString input = Write("unit.dat", GoodFile());
         QDir(Dir.path()).remove("unit.json");
-        const QString output = Write("old-output", QByteArray("the good report of yesterday"));
-        const TToolRun run = RunTool({input, option, output}, 2000);
+        QDir(Dir.path()).mkpath("csv-out");
+        QString output = Write(option == "--csv" ? "csv-out/crossload.csv" : "old-output", QByteArray("the good report of yesterday"));
+        const QString target = option == "--csv" ? Dir.filePath("csv-out") : output;
+        const TToolRun run = RunTool({input, option, target}, limit);
         QVERIFY2(run.ExitCode == 3, qPrintable(QString("exit %1\n%2").arg(run.ExitCode).arg(run.Stderr)));
-        QVERIFY2(run.Stderr.contains("cannot write " + output), qPrintable(run.Stderr));
+        QVERIFY2(run.Stderr.contains("annot write") && run.Stderr.contains(QFileInfo(output).fileName()), qPrintable(run.Stderr));
         QVERIFY(!run.Stderr.contains("wrote "));
-        QFile old(output);
-        QVERIFY(old.open(QIODevice::ReadOnly));
-        QCOMPARE(old.readAll(), QByteArray("the good report of yesterday"));
+        QFile kept(output);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the good report of yesterday"));
         // Nothing of the attempt is left beside it.
-        QCOMPARE(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).filter("old-output").size(), 1);
+        const QFileInfo old(output);
+        QCOMPARE(old.dir().entryList(QDir::Files | QDir::Hidden).filter(old.fileName()).size(), 1);
     }
 
     // A failing unit stays failing when its output cannot be written.

@@ -117,7 +117,8 @@ void PrintJudgement(FILE* out, const TJudgement& j)
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString& why)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    // Unbuffered, so a failed write is not left to commit's flush, whose failure is not reported.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     why = file.errorString();
     return false;
