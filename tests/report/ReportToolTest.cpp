@@ -359,6 +359,10 @@ private slots:
         QTest::newRow("a run seen to start and not to end")
             << good << Record({{"runs", QJsonObject{{"noise", QJsonObject{{"start", "2026-12-01T10:00:00.000Z"}}}}}}) << none << 2
             << "ABORTED" << QStringList() << QString();
+        QTest::newRow("a limits profile that does not exist") << good << QByteArray() << QStringList{"--limits", "ATX 9"} << 2 << ""
+                                                              << QStringList() << QString();
+        QTest::newRow("--mains that is no voltage") << good << QByteArray() << QStringList{"--mains", "EU"} << 2 << ""
+                                                    << QStringList() << QString();
         QTest::newRow("a bad option") << good << QByteArray() << QStringList{"--require", "everything"} << 2 << "" << QStringList()
                                       << QString();
     }

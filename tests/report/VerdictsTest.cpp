@@ -2,6 +2,8 @@
 // the efficiency read on the run's own load axis, the 80 PLUS levels with the power factor, and
 // boundary values passing; what was not measured never passes.
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -288,6 +290,41 @@ private slots:
         QVERIFY(LimitsProfileNames().contains("ATX 3.x"));
         QVERIFY(!LoadLimitsProfile("no such profile", &error));
         QVERIFY(error.contains("not found"));
+    }
+
+    // A profile the operator edited wrongly is refused with the key that is wrong, never read
+    // half-way; keys it leaves out keep the "ATX 2.x" values.
+    void AProfileIsReadWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");  // empty: read
+        QTest::newRow("a partial profile") << QByteArray("[Profile]\r\nName=Mine\r\n[+12V1]\r\nToleranceMinus=6\r\n") << "";
+        QTest::newRow("an unknown presence") << QByteArray("[+5V]\r\nPresent=maybe\r\n") << "[+5V] Present=maybe";
+        QTest::newRow("a tolerance that is no number") << QByteArray("[+3.3V]\r\nTolerancePlus=5%\r\n") << "[+3.3V] TolerancePlus=5%";
+        QTest::newRow("an unknown table") << QByteArray("[Efficiency]\r\nTable=EU\r\n") << "[Efficiency] Table=eu";
+        QTest::newRow("an unknown result kind") << QByteArray("[Profile]\r\nRequired=crossload,ripple\r\n") << "Required=";
+        QTest::newRow("a load beyond full load") << QByteArray("[Efficiency]\r\nPowerFactorLoads=50,120\r\n") << "PowerFactorLoads=";
+    }
+    void AProfileIsReadWhole()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("mine.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+        QString why;
+        const std::optional<TLimitsProfile> profile = LoadLimitsProfile(file.fileName(), &why);
+        if (error.isEmpty()) {
+            QVERIFY2(profile, qPrintable(why));
+            QCOMPARE(profile->Name, QString("Mine"));
+            QCOMPARE(profile->Rails[3].ToleranceMinus, 6.0);
+            QCOMPARE(profile->Rails[3].TolerancePlus, 5.0);
+            QCOMPARE(profile->PwrOkMaxMs, 500);
+        } else {
+            QVERIFY(!profile);
+            QVERIFY2(why.contains(error), qPrintable(why));
+        }
     }
 
     void NotMeasuredIsNoPass()
