@@ -193,6 +193,6 @@ void LoadResultFile()
     else if (record.Outcome == TCompanionRead::Unreadable)
         ShowMessageBox(QStringLiteral("The record %1 could not be read (%2); what it holds is unknown.")
                            .arg(QDir::toNativeSeparators(CompanionPath(dialog.FileName)), record.Reason),
-                       QStringLiteral("Error"), TDialogIcon::Warning);
+                       QStringLiteral("Warning"), TDialogIcon::Warning);
     bRepaintGraphsClick();
 }

@@ -154,6 +154,14 @@ private slots:
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 1);
         QCOMPARE(tool.readAllStandardOutput(), JudgementJson(withRecord));
+
+        // A record that cannot be read is said so, and is no record.
+        Fixture->WriteFile("alone.json", "{\"format\": \"tarvik-companion-record\", \"pwr_ok_on_ms\": 2");
+        Load(Fixture->Path("alone.dat"));
+        const QStringList dialogs = Fixture->Dialogs.TakeAll();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY2(dialogs[0].contains("could not be read") && dialogs[0].contains("alone.json"), qPrintable(dialogs[0]));
+        QVERIFY(!CollectReport().Judgement.Record);
     }
 
     // The run just made takes its live values from the session's record.
