@@ -1,5 +1,6 @@
 #include "autotests/CrossLoadTest.h"
 
+#include "autotests/CompanionRecord.h"
 #include "autotests/ResultStore.h"
 #include "autotests/RunControl.h"
 #include "autotests/RunProgress.h"
@@ -31,6 +32,7 @@ void CrossLoadStarted()
     CrossLoadRunning = true;
     ShowRunState(MForm->bATStart, MForm->bATStop, true);
     RunStarted(RunName);
+    RecordRunStarted(TRunKind::CrossLoad);
 }
 
 void StoreCrossLoadPoint(const TParsedCommand& p)
@@ -55,5 +57,6 @@ void CrossLoadEnded()
     CrossLoadRunning = false;
     ShowRunState(MForm->bATStart, MForm->bATStop, false);
     RunEnded(RunName);
+    RecordRunEnded(TRunKind::CrossLoad);
     RepaintShownGraph(false);
 }

@@ -1,5 +1,10 @@
 #include "autotests/EfficiencyTest.h"
 
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "autotests/CompanionRecord.h"
 #include "autotests/ResultStore.h"
 #include "autotests/RunControl.h"
 #include "autotests/RunProgress.h"
@@ -11,7 +16,26 @@
 
 namespace {
 const QString RunName = QStringLiteral("PFC");
+
+// What the last start frame asked for: its steps and total power, as sent.
+struct TRequestedRun {
+    std::optional<int> Steps;
+    std::optional<double> TotalPower;
+};
+TRequestedRun Requested;
+
+TRequestedRun RequestOf(const TAutoTestTexts& texts)
+{
+    TRequestedRun run;
+    int32_t steps = 0;
+    if (TryStrToInt(texts[5], steps) && steps > 0)
+        run.Steps = steps;
+    double power = 0;
+    if (TryStrToFloat(texts[2], power) && std::isfinite(power))
+        run.TotalPower = power;
+    return run;
 }
+} // namespace
 
 void bStartPFCClick()
 {
@@ -20,6 +44,7 @@ void bStartPFCClick()
     if (!StartFieldsFilled(texts, {5}))
         return;
     SendCommand(EfficiencyStartFrame(texts));
+    Requested = RequestOf(texts);
     RunRequested(RunName, ExpectedSteps(texts));
 }
 
@@ -27,6 +52,14 @@ void EfficiencyStarted()
 {
     ShowRunState(MForm->bStartPFC, MForm->bStopPFC, true);
     RunStarted(RunName);
+    // A new run replaces the one before: its steps are not left to mix with the new ones, and
+    // the load of each step follows this run's own step count. Without a start frame of ours
+    // (the stand started it by itself) the fields on show are what it runs by.
+    std::memset(static_cast<void*>(&ResultStore.EfficiencyRun), 0, sizeof ResultStore.EfficiencyRun);
+    const TRequestedRun run = Requested.Steps ? Requested : RequestOf(AutoTestFieldTexts());
+    Requested = {};
+    RecordRunStarted(TRunKind::Efficiency);
+    RecordEfficiencyRun(run.Steps, run.TotalPower);
 }
 
 void StoreEfficiencyPoint(const TParsedCommand& p)
@@ -50,6 +83,7 @@ void EfficiencyEnded()
 {
     ShowRunState(MForm->bStartPFC, MForm->bStopPFC, false);
     RunEnded(RunName);
+    RecordRunEnded(TRunKind::Efficiency);
     PaintEfficiencyGraph();
     PaintFanGraph();
 }

@@ -1,5 +1,6 @@
 #include "autotests/NoiseTest.h"
 
+#include "autotests/CompanionRecord.h"
 #include "autotests/ResultStore.h"
 #include "autotests/RunControl.h"
 #include "autotests/RunProgress.h"
@@ -28,6 +29,7 @@ void NoiseStarted()
 {
     ShowRunState(MForm->bStartNoise, MForm->bStopNoise, true);
     RunStarted(RunName);
+    RecordRunStarted(TRunKind::Noise);
 }
 
 void StoreNoisePoint(const TParsedCommand& p)
@@ -48,5 +50,6 @@ void NoiseEnded()
 {
     ShowRunState(MForm->bStartNoise, MForm->bStopNoise, false);
     RunEnded(RunName);
+    RecordRunEnded(TRunKind::Noise);
     RepaintShownGraph(false);
 }

@@ -1,5 +1,6 @@
 #include "autotests/ResultFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QSaveFile>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "autotests/CompanionRecord.h"
 #include "autotests/RunProgress.h"
 #include "core/Dialogs.h"
 #include "graphs/GraphPages.h"
@@ -112,7 +114,9 @@ QString DataFileName(const QString& chosen)
 bool WriteResultFile(const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that fails is seen by that write. A buffered last block would be
+    // written by commit's flush, whose failure (a full disk) QSaveFile does not remember.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     bool written = true;
     for (const TBlock& block : StoreBlocksBeforeDut())
@@ -228,7 +232,8 @@ void SaveResultFile()
         return;
     // The dialog keeps the extended name for its next use.
     dialog.FileName = DataFileName(dialog.FileName);
-    if (WriteResultFile(dialog.FileName))
+    // The companion record goes beside the data, after it: a failure of either is a failed save.
+    if (WriteResultFile(dialog.FileName) && WriteCompanionRecord(CompanionPath(dialog.FileName), CurrentResultRecord()))
         ShowMessage(QStringLiteral("Data successfully saved."));
     else
         ShowMessageBox(QStringLiteral("An error occured while saving data!"), QStringLiteral("Error"),
@@ -256,7 +261,16 @@ void LoadResultFile()
     if (!ChooseOpenFile(dialog) || dialog.FileName.isEmpty())
         return;
     const TResultFileReadResult read = ReadResultFile(dialog.FileName);
+    // The results in memory are now the file's: what its record does not say is unknown.
+    const TCompanionReadResult record = ReadCompanionRecord(CompanionPath(dialog.FileName));
+    ResultRecord = record.Record;
+    ResultRecordFromFile = true;
+    ResultRecordRead = record.Outcome == TCompanionRead::Read;
     if (read.Outcome != TResultFileRead::Complete)
         ShowMessageBox(LoadFailureText(read), QStringLiteral("Error"), TDialogIcon::Error);
+    else if (record.Outcome == TCompanionRead::Unreadable)
+        ShowMessageBox(QStringLiteral("The record %1 could not be read (%2); what it holds is unknown.")
+                           .arg(QDir::toNativeSeparators(CompanionPath(dialog.FileName)), record.Reason),
+                       QStringLiteral("Warning"), TDialogIcon::Warning);
     bRepaintGraphsClick();
 }

@@ -1,5 +1,7 @@
 #include "autotests/ResultStore.h"
 
+#include "autotests/CompanionRecord.h"
+
 #include <QRandomGenerator>
 #include <cmath>
 #include <cstring>
@@ -14,7 +16,12 @@ uint16_t& NoiseAt(int channel, int point)
     return ResultStore.NoiseGrid[channel][PointRow(point)][PointColumn(point)];
 }
 
-void ClearResults() { std::memset(static_cast<void*>(&ResultStore), 0, sizeof ResultStore); }
+void ClearResults()
+{
+    std::memset(static_cast<void*>(&ResultStore), 0, sizeof ResultStore);
+    // No run is left whose times or step count the record could tell.
+    ResetResultRecord();
+}
 
 void FillRandomResults()
 {

@@ -1,5 +1,6 @@
 #include "autotests/StandbyTest.h"
 
+#include "autotests/CompanionRecord.h"
 #include "autotests/ResultStore.h"
 #include "autotests/RunControl.h"
 #include "autotests/RunProgress.h"
@@ -23,6 +24,7 @@ void bSTStartClick()
     SendCommand(StandbyStartFrame(texts));
     // No frame acknowledges this run: it is under way once requested.
     RunRequested(RunName, ExpectedSteps(texts));
+    RecordRunStarted(TRunKind::Standby);
     RunStarted(RunName);
 }
 
@@ -42,5 +44,6 @@ void StandbyEnded()
 {
     ShowRunState(MForm->bSTStart, MForm->bSTStop, false);
     RunEnded(RunName);
+    RecordRunEnded(TRunKind::Standby);
     RepaintShownGraph(false);
 }

@@ -60,9 +60,16 @@ struct TDutDescription {
     // whatever the loaded file held in these bytes.
     uint8_t Reserved[6] = {};
     IndexedArray<uint16_t, 1, LoadChannelCount> MaxCurrent{};  // A
+    // The limits profile the product is judged by ([PSU] "LimitsProfile"; empty = the default
+    // one). Not part of the result file's DUT block: the companion record carries it.
+    QString LimitsProfile;
 };
 
 struct TAppSettings {
+    // [Station]: who tests where; written to each result file's companion record.
+    QString Station;
+    QString Operator;
+
     // [General]
     bool WriteLog = false;
     float LVRatio = 0;       // +5V load to +3.3V load

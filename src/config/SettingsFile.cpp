@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "config/IniFile.h"
 #include "core/Conversions.h"
@@ -94,6 +95,7 @@ void ReadDut(const TIniFile& ini, TDutDescription& record)
     record.Power = Read16(ini, Psu, QStringLiteral("Power"), 0);
     for (int n = 1; n <= LoadChannelCount; ++n)
         record.MaxCurrent[n] = Read16(ini, Psu, Numbered("MaxCurrent", n), DefaultMaxCurrent[n]);
+    record.LimitsProfile = ini.ReadString(Psu, QStringLiteral("LimitsProfile"), QString());
 }
 
 void ReadGeneral(const TIniFile& ini, TAppSettings& s)
@@ -217,6 +219,9 @@ void WriteDutDescription(const TDutDescription& record, const QString& path)
     ini.WriteInteger(Psu, QStringLiteral("Power"), record.Power);
     for (int n = 1; n <= LoadChannelCount; ++n)
         ini.WriteInteger(Psu, Numbered("MaxCurrent", n), record.MaxCurrent[n]);
+    // Written only when a profile is named, so files of other stands keep their sixteen keys.
+    if (!record.LimitsProfile.isEmpty() || !ini.ReadString(Psu, QStringLiteral("LimitsProfile"), QString()).isEmpty())
+        ini.WriteString(Psu, QStringLiteral("LimitsProfile"), record.LimitsProfile);
 }
 
 void ReadSettingsFile()
@@ -229,6 +234,8 @@ void ReadSettingsFile()
     ReadStand(ini, AppSettings.CalibrationSet);
     ReadGraph(ini, AppSettings);
     ReadThresholds(ini, AppSettings);
+    AppSettings.Station = ini.ReadString(QStringLiteral("Station"), QStringLiteral("Station"), QString());
+    AppSettings.Operator = ini.ReadString(QStringLiteral("Station"), QStringLiteral("Operator"), QString());
 }
 
 void WriteSettingsFile()
@@ -237,6 +244,11 @@ void WriteSettingsFile()
     WriteDutDescription(AppSettings.DutDescription, path);
     const TIniFile ini(path);
     const TAppSettings& s = AppSettings;
+
+    // [Station] only once someone has named a station or an operator.
+    for (const auto& [key, value] : {std::pair{QStringLiteral("Station"), s.Station}, std::pair{QStringLiteral("Operator"), s.Operator}})
+        if (!value.isEmpty() || !ini.ReadString(QStringLiteral("Station"), key, QString()).isEmpty())
+            ini.WriteString(QStringLiteral("Station"), key, value);
 
     ini.WriteBool(General, QStringLiteral("WriteLog"), s.WriteLog);
     ini.WriteString(General, QStringLiteral("LVRatio"), F3(s.LVRatio));

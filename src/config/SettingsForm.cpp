@@ -21,6 +21,7 @@
 #include "config/AutoTestFields.h"
 #include "config/Calibration.h"
 #include "config/ColorList.h"
+#include "config/LimitsProfile.h"
 #include "config/SettingsFields.h"
 #include "config/SettingsFile.h"
 #include "core/Errors.h"
@@ -85,6 +86,7 @@ TSettingsForm::TSettingsForm(QWidget* parent)
     BuildPages();
     BuildFields();
     BuildButtons();
+    BuildStationControls();
     FindControls();
     FormCreate();
     ConnectHandlers();
@@ -189,6 +191,29 @@ void TSettingsForm::BuildButtons()
     }
 }
 
+void TSettingsForm::BuildStationControls()
+{
+    MakeLabel(pgPSUInfo, QStringLiteral("LimitsProfileLabel"), QStringLiteral("Limits profile:"), 186, 433);
+    LimitsProfileList = new QComboBox(pgPSUInfo);
+    LimitsProfileList->setObjectName(QStringLiteral("LimitsProfileList"));
+    LimitsProfileList->setGeometry(264, 429, 200, 22);
+    LimitsProfileList->addItem(QStringLiteral("(none named: %1)").arg(DefaultLimitsProfileName()), QString());
+    for (const QString& name : LimitsProfileNames())
+        LimitsProfileList->addItem(name, name);
+
+    QGroupBox* group = MakeGroup(pgPSUInfo, QStringLiteral("StationGroup"), QStringLiteral("Station"), 8, 464, 456, 80);
+    const auto edit = [group](const QString& name, const QString& caption, int y) {
+        MakeLabel(group, name + QStringLiteral("Label"), caption, 12, y + 3);
+        auto* field = new QLineEdit(group);
+        field->setObjectName(name);
+        field->setGeometry(130, y, 250, 21);
+        field->setMaxLength(60);
+        return field;
+    };
+    StationEdit = edit(QStringLiteral("StationEdit"), QStringLiteral("Station:"), 20);
+    OperatorEdit = edit(QStringLiteral("OperatorEdit"), QStringLiteral("Operator:"), 48);
+}
+
 void TSettingsForm::FindControls()
 {
     const auto find = [this](auto*& member, const QString& name) {
@@ -266,6 +291,8 @@ void TSettingsForm::ShowSettings()
     const auto& fields = SettingsFields();
     for (size_t i = 0; i < fields.size(); ++i)
         ShowField(fields[i], FieldControls[i], AppSettings, AppSettings.DutDescription);
+    StationEdit->setText(AppSettings.Station);
+    OperatorEdit->setText(AppSettings.Operator);
 }
 
 void TSettingsForm::TakeSettings()
@@ -273,6 +300,9 @@ void TSettingsForm::TakeSettings()
     const auto& fields = SettingsFields();
     for (size_t i = 0; i < fields.size(); ++i)
         TakeFieldShowingFailure(i, AppSettings.DutDescription);
+    AppSettings.Station = StationEdit->text().trimmed();
+    AppSettings.Operator = OperatorEdit->text().trimmed();
+    AppSettings.DutDescription.LimitsProfile = LimitsProfileList->currentData().toString();
 }
 
 void TSettingsForm::TakeFieldShowingFailure(size_t i, TDutDescription& dut)
@@ -296,6 +326,13 @@ void TSettingsForm::ShowDutFields(const TDutDescription& record)
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].Dut)
             ShowField(fields[i], FieldControls[i], AppSettings, shown);
+    // A profile named that is not among the files (yet) is still shown, and kept.
+    int entry = LimitsProfileList->findData(record.LimitsProfile);
+    if (entry < 0) {
+        LimitsProfileList->addItem(record.LimitsProfile, record.LimitsProfile);
+        entry = LimitsProfileList->count() - 1;
+    }
+    LimitsProfileList->setCurrentIndex(entry);
 }
 
 void TSettingsForm::TakeDutFields(TDutDescription& record)
@@ -304,6 +341,7 @@ void TSettingsForm::TakeDutFields(TDutDescription& record)
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].Dut)
             TakeFieldShowingFailure(i, record);
+    record.LimitsProfile = LimitsProfileList->currentData().toString();
 }
 
 void TSettingsForm::bOkClick()

@@ -72,6 +72,12 @@ public:
     IndexedArray<QLineEdit*, 1, LoadChannelCount> PSUCEdit{};  // the current fields in channel order
     QPushButton* bLoadPSU = nullptr;
     QPushButton* bSavePSU = nullptr;
+    // The limits profile the product is judged by (the DUT profile names it; the first entry is
+    // "none named", which takes the default one), and who tests where. They are not part of the
+    // result file's DUT block: the companion record carries them.
+    QComboBox* LimitsProfileList = nullptr;
+    QLineEdit* StationEdit = nullptr;
+    QLineEdit* OperatorEdit = nullptr;
     TFileDialog OD;  // DUT profile, open
     TFileDialog SD;  // DUT profile, save; replaces a file without asking
     // Graph
@@ -121,6 +127,7 @@ private:
     void BuildPages();
     void BuildFields();
     void BuildButtons();
+    void BuildStationControls();
     void FindControls();
     void ConnectHandlers();
     void FormCreate();

@@ -4,6 +4,7 @@
 // user-interface thread, so nothing here is locked.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "core/Definitions.h"
@@ -21,6 +22,9 @@ struct TChannelReadings {
     uint16_t PwrOkOnTime = 0;   // ms, "TN"
     bool PwrOkOnReported = false;  // a "TN" has come since start-up
     uint16_t PwrOkOffTime = 0;  // ms, "TF"
+    bool PwrOkOffReported = false;  // a "TF" has come since start-up
+    bool Minus12Reported = false;   // a "VC" of CH12 has come since start-up
+    QStringList HardwareReport;     // the fields of the stand's last "REP"
     // The AC meter's values as the stand sent them ("MVC"); converted where they are used.
     QString AcVoltageText;
     QString AcCurrentText;

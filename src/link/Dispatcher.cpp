@@ -35,6 +35,7 @@ void StoreReading(const TParsedCommand& p)
         ChannelReadings.NoiseFrequency[channel] = Word(p.Params[4]);
     } else if (index == 11) {
         ChannelReadings.VoltageMinus12 = Single(p.Params[1]);
+        ChannelReadings.Minus12Reported = true;
     } else if (index == 12) {
         ChannelReadings.VoltageStandbyAux = Single(p.Params[1]);
     }

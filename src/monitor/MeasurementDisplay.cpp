@@ -116,6 +116,7 @@ void ShowHardwareReport(const TParsedCommand& p)
         form.GVTimer->stop();
     form.ConnectInfoLabel->setText(QStringLiteral("Connected"));
     SetTextColor(form.ConnectInfoLabel, GoodColor);
+    ChannelReadings.HardwareReport = {p.Params[0], p.Params[1], p.Params[2], p.Params[3], p.Params[4]};
     form.HwInfoMFG->setText(QStringLiteral("MFG: ") + p.Params[0]);
     form.HwInfoBoardId->setText(QStringLiteral("Board ID: ") + p.Params[1]);
     form.HwInfoFirmware->setText(QStringLiteral("Firmware: ") + p.Params[2]);

@@ -42,6 +42,7 @@ void ReportDutOff(int milliseconds)
     const uint16_t t = static_cast<uint16_t>(milliseconds);
     TMForm& form = *MForm;
     ChannelReadings.PwrOkOffTime = t;
+    ChannelReadings.PwrOkOffReported = true;
     form.PSUStatusLabel->setText(QStringLiteral("Status: OFF"));
     SetTextColor(form.PSUStatusLabel, NeutralColor);
     form.PSUOnTimer->stop();

@@ -1,15 +1,20 @@
 #include "report/TestReport.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <cmath>
+#include <functional>
 
-#include "autotests/ResultStore.h"
+#include "autotests/CompanionRecord.h"
 #include "core/Conversions.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
@@ -24,7 +29,8 @@ namespace {
 
 const QColor PassColor(0, 128, 0);
 const QColor FailColor(255, 0, 0);
-const QColor NoDataColor(110, 110, 110);
+const QColor NeutralColor(110, 110, 110);
+const QColor ErrorColor(200, 110, 0);
 
 bool CrossLoadHoldsData()
 {
@@ -76,95 +82,423 @@ void PaintOnItsPage(QWidget* page, QTabWidget* pages, int n)
     RepaintShownGraph(false);
 }
 
-QString Signed(double x) { return (x >= 0 ? QStringLiteral("+") : QString()) + FormatFixed(x, 15, 2); }
+QColor VerdictColor(TVerdict v) { return v == TVerdict::Pass ? PassColor : v == TVerdict::Fail ? FailColor : NeutralColor; }
 
-QColor VerdictColor(TVerdict v) { return v == TVerdict::Pass ? PassColor : v == TVerdict::Fail ? FailColor : NoDataColor; }
-
-QString MainsTableName(TMainsTable table)
+QColor OutcomeColor(TOutcome o)
 {
-    return table == TMainsTable::Internal230VEU ? QStringLiteral("230 V EU internal") : QStringLiteral("115 V internal");
+    return o == TOutcome::Pass ? PassColor : o == TOutcome::Fail ? FailColor : ErrorColor;
 }
 
-// A simple top-to-bottom page writer in points (1/72 inch).
+QString Signed(double x) { return (x >= 0 ? QStringLiteral("+") : QString()) + FormatFixed(x, 15, 2); }
+
+QString ValueText(const TJudgedItem& item)
+{
+    if (!item.TextValue.isEmpty())
+        return item.TextValue;
+    if (!item.Value)
+        return item.Verdict == TVerdict::NotPresent ? QStringLiteral("not present") : QStringLiteral("not measured");
+    if (item.Units == QLatin1String("%") && item.Name.contains(QLatin1String("deviation")))
+        return Signed(*item.Value) + QStringLiteral(" %");
+    if (item.Units == QLatin1String("mV") || item.Units == QLatin1String("ms"))
+        return FormatFixed(*item.Value, 15, 0) + u' ' + item.Units;
+    if (item.Units.isEmpty())
+        return FormatFixed(*item.Value, 15, 2);
+    return FormatFixed(*item.Value, 15, 2) + u' ' + item.Units;
+}
+
+QString LimitNumber(double x, const QString& units)
+{
+    QString text = QString::number(x, 'g', 6);
+    return units.isEmpty() ? text : text + u' ' + units;
+}
+
+QString LimitText(const TJudgedItem& item)
+{
+    const bool deviation = item.Name.contains(QLatin1String("deviation"));
+    if (item.Low && item.High) {
+        if (deviation && *item.Low == -*item.High)
+            return QStringLiteral("±") + LimitNumber(*item.High, item.Units);
+        if (deviation)
+            return QStringLiteral("−%1 / +%2").arg(LimitNumber(-*item.Low, QString()), LimitNumber(*item.High, item.Units));
+        return QStringLiteral("%1 – %2").arg(LimitNumber(*item.Low, QString()), LimitNumber(*item.High, item.Units));
+    }
+    if (item.Low)
+        return QStringLiteral("≥ ") + LimitNumber(*item.Low, item.Units);
+    if (item.High)
+        return QStringLiteral("≤ ") + LimitNumber(*item.High, item.Units);
+    if (item.Name == QLatin1String("80 PLUS level") && item.Note.contains(QLatin1String("at least ")))
+        return QStringLiteral("≥ ") + item.Note.section(QStringLiteral("at least "), 1);
+    return QStringLiteral("—");
+}
+
+QString DateText(const QDateTime& t)
+{
+    return t.isValid() ? QLocale::c().toString(t.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("unknown");
+}
+
+// The test date: the first run's start in the record.
+QDateTime TestDate(const TJudgement& j)
+{
+    QDateTime first;
+    for (const TJudgedPhase& phase : j.Phases)
+        if (phase.Start.isValid() && (!first.isValid() || phase.Start < first))
+            first = phase.Start;
+    return first;
+}
+
+// A top-to-bottom page writer in points (1/72 inch). In a dry run it only lays out, so the
+// number of pages is known before the first is painted.
 class TPageWriter {
 public:
-    TPageWriter(QPdfWriter& writer, QPainter& painter) : Writer(writer), Painter(painter)
+    TPageWriter(QPdfWriter* writer, QPainter* painter, double width, double height, double scale)
+        : Writer(writer), Painter(painter), Scale(scale), Width(width), Height(height)
     {
-        Scale = Writer.resolution() / 72.0;
-        Width = Writer.width() / Scale;
-        Height = Writer.height() / Scale;
     }
+    bool Dry() const { return Painter == nullptr; }
 
     void Text(double x, const QString& text, double size, bool bold = false, const QColor& color = Qt::black)
     {
+        if (Dry())
+            return;
         QFont font(QStringLiteral("Tahoma"));
         font.setPointSizeF(size);
         font.setBold(bold);
-        Painter.setFont(font);
-        Painter.setPen(color);
-        Painter.drawText(QPointF(x * Scale, (Y + size) * Scale), text);
+        Painter->setFont(font);
+        Painter->setPen(color);
+        Painter->drawText(QPointF(x * Scale, (Y + size) * Scale), text);
+    }
+    void RightText(double right, const QString& text, double size, bool bold = false)
+    {
+        if (Dry())
+            return;
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPointSizeF(size);
+        font.setBold(bold);
+        Painter->setFont(font);
+        Painter->setPen(Qt::black);
+        const double w = Painter->fontMetrics().horizontalAdvance(text);
+        Painter->drawText(QPointF(right * Scale - w, (Y + size) * Scale), text);
     }
     void Line(double height) { Y += height; }
     void Rule()
     {
-        Painter.setPen(QPen(Qt::black, Scale * 0.5));
-        Painter.drawLine(QPointF(0, Y * Scale), QPointF(Width * Scale, Y * Scale));
+        if (!Dry()) {
+            Painter->setPen(QPen(Qt::black, Scale * 0.5));
+            Painter->drawLine(QPointF(0, Y * Scale), QPointF(Width * Scale, Y * Scale));
+        }
         Y += 4;
     }
-    void NewPage()
+    void Box(double height, const QColor& color)
     {
-        Writer.newPage();
-        Y = 0;
+        if (!Dry()) {
+            Painter->setPen(QPen(color, Scale * 1.5));
+            Painter->setBrush(Qt::NoBrush);
+            Painter->drawRect(QRectF(0, Y * Scale, Width * Scale, height * Scale));
+        }
     }
-    double Room() const { return Height - Y; }
     void Image(const QImage& image, double width)
     {
         const double height = width * image.height() / image.width();
-        Painter.drawImage(QRectF(0, Y * Scale, width * Scale, height * Scale), image);
+        if (!Dry())
+            Painter->drawImage(QRectF(0, Y * Scale, width * Scale, height * Scale), image);
         Y += height;
     }
+    // Runs `draw` with the painter in points, its origin at the current line.
+    void Draw(double height, const std::function<void(QPainter&)>& draw)
+    {
+        if (!Dry()) {
+            Painter->save();
+            Painter->scale(Scale, Scale);
+            Painter->translate(0, Y);
+            draw(*Painter);
+            Painter->restore();
+        }
+        Y += height;
+    }
+    // Starts a new page when fewer than `height` points are left.
+    void Need(double height)
+    {
+        if (Room() < height)
+            NewPage();
+    }
+    void NewPage()
+    {
+        if (!Dry())
+            Writer->newPage();
+        ++Pages;
+        Y = 0;
+        if (Header)
+            Header(*this);
+    }
+    double Room() const { return Height - FooterHeight - Y; }
 
-    double Width = 0;
-    double Height = 0;
-
-private:
-    QPdfWriter& Writer;
-    QPainter& Painter;
-    double Scale = 1;
+    QPdfWriter* Writer;
+    QPainter* Painter;
+    double Scale;
+    double Width;
+    double Height;
     double Y = 0;
+    int Pages = 1;
+    double FooterHeight = 14;
+    std::function<void(TPageWriter&)> Header;
 };
 
-void RailTable(TPageWriter& page, const QString& title, const QString& unit, const std::vector<TRailVerdict>& rails,
-               bool twoSided)
+// The efficiency curve of the run against the thresholds of the level reached and the lowest
+// level that passes, on axes of 0..100 % load and 50..100 % efficiency.
+void EfficiencyChart(QPainter& p, double width, double height, const TReportContent& content)
 {
-    page.Text(0, title, 11, true);
-    page.Line(16);
-    page.Text(0, QStringLiteral("Rail"), 8, true);
-    page.Text(70, QStringLiteral("Worst"), 8, true);
-    page.Text(150, QStringLiteral("Limit"), 8, true);
-    page.Text(230, QStringLiteral("Verdict"), 8, true);
-    page.Line(12);
-    for (const TRailVerdict& rail : rails) {
-        page.Text(0, rail.Rail, 8);
-        page.Text(70, rail.Worst ? (twoSided ? Signed(*rail.Worst) : FormatFixed(*rail.Worst, 15, 0)) + unit
-                                 : QStringLiteral("no data"), 8);
-        page.Text(150, (twoSided ? QStringLiteral("±") : QStringLiteral("≤ ")) + FormatFixed(rail.Limit, 15, 0) + unit, 8);
-        page.Text(230, VerdictText(rail.Verdict), 8, true, VerdictColor(rail.Verdict));
-        page.Line(11);
+    const TJudgement& j = content.Judgement;
+    const double left = 34, right = width - 8, top = 6, bottom = height - 22;
+    const auto x = [&](double load) { return left + (right - left) * load / 100; };
+    const auto y = [&](double eff) { return bottom - (bottom - top) * (eff - 50) / 50; };
+    // The painter works in points here: a pixel size is a size in points.
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(7);
+    p.setFont(font);
+    p.setPen(QPen(Qt::black, 0.5));
+    p.drawRect(QRectF(left, top, right - left, bottom - top));
+    for (int load = 0; load <= 100; load += 10) {
+        p.setPen(QPen(QColor(220, 220, 220), 0.3));
+        p.drawLine(QPointF(x(load), top), QPointF(x(load), bottom));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(x(load) - 15, bottom + 2, 30, 10), Qt::AlignHCenter, QString::number(load));
     }
+    for (int eff = 50; eff <= 100; eff += 10) {
+        p.setPen(QPen(QColor(220, 220, 220), 0.3));
+        p.drawLine(QPointF(left, y(eff)), QPointF(right, y(eff)));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(0, y(eff) - 5, left - 4, 10), Qt::AlignRight | Qt::AlignVCenter, QString::number(eff));
+    }
+    p.drawText(QRectF(left, bottom + 11, right - left, 10), Qt::AlignHCenter, QStringLiteral("load, % of full load"));
+
+    const int steps = j.EfficiencySteps.value_or(RunSteps);
+    const int kept = std::min(steps, RunSteps);
+    QPainterPath curve;
+    bool started = false;
+    if (content.Store)
+        for (int s = 0; s < kept; ++s) {
+            const EfficiencyPoint& point = content.Store->EfficiencyRun.ratios[s];
+            if (point.efficiency == 0 && point.powerFactor == 0)
+                continue;
+            const QPointF at(x((s + 1) * 100.0 / steps), y(std::clamp<double>(point.efficiency, 50, 100)));
+            if (!started)
+                curve.moveTo(at);
+            else
+                curve.lineTo(at);
+            started = true;
+        }
+    p.setPen(QPen(QColor(0, 0, 200), 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+
+    // The thresholds: short bars at each load point a level names.
+    if (j.Table) {
+        const TJudgedItem* levelItem = j.Item(QStringLiteral("efficiency"), QStringLiteral("80 PLUS level"));
+        QStringList names;
+        const QString minimum = levelItem ? levelItem->Note.section(QStringLiteral("at least "), 1) : QString();
+        if (!minimum.isEmpty())
+            names << minimum;
+        if (!j.Level.isEmpty() && !names.contains(j.Level))
+            names << j.Level;
+        const QColor colors[2] = {QColor(200, 0, 0), QColor(0, 140, 0)};
+        const double loads[4] = {10, 20, 50, 100};
+        int n = 0;
+        for (const QString& name : names) {
+            for (const TEfficiencyLevel& level : EfficiencyLevels(*j.Table)) {
+                if (name != QLatin1String(level.Name))
+                    continue;
+                p.setPen(QPen(colors[n], 1.5));
+                for (int i = 0; i < 4; ++i)
+                    if (level.Required[i] > 0)
+                        p.drawLine(QPointF(x(loads[i]) - 6, y(level.Required[i])), QPointF(x(loads[i]) + 6, y(level.Required[i])));
+                p.drawText(QRectF(left + 6, top + 4 + 9 * n, 200, 9), Qt::AlignLeft,
+                           QStringLiteral("— %1 thresholds").arg(name));
+            }
+            ++n;
+        }
+    }
+}
+
+// Lays the whole report out on `page`; in a dry run nothing is painted.
+void LayOut(TPageWriter& page, const TReportContent& content, int totalPages)
+{
+    const TJudgement& j = content.Judgement;
+    const std::optional<TCompanionRecord>& record = j.Record;
+    const QString serial = record && !record->SerialNumber.isEmpty() ? record->SerialNumber : j.Dut.SN;
+    const QString model = record && !record->Model.isEmpty() ? record->Model : j.Dut.Model;
+    const QString unknown = QStringLiteral("unknown");
+    const auto orUnknown = [&](const QString& s) { return s.isEmpty() ? unknown : s; };
+    const QString station = record ? orUnknown(record->Station) : unknown;
+    const QString op = record ? orUnknown(record->Operator) : unknown;
+
+    page.Header = [&](TPageWriter& w) {
+        w.Text(0, QStringLiteral("Tarvik ATE Control — unit test sheet"), 10, true);
+        w.RightText(w.Width, QStringLiteral("page %1 of %2").arg(w.Pages).arg(totalPages), 9);
+        w.Line(14);
+        w.Text(0, QStringLiteral("Serial number: %1    Model: %2    Limits profile: %3")
+                      .arg(orUnknown(serial), orUnknown(model), j.ProfileName), 8);
+        w.Line(11);
+        w.Text(0, QStringLiteral("Station: %1    Operator: %2    Tested: %3    Overall: %4")
+                      .arg(station, op, DateText(TestDate(j)), OutcomeText(j.Outcome)), 8);
+        w.Line(12);
+        w.Rule();
+        w.Line(4);
+    };
+    page.Header(page);
+
+    // The overall verdict first, in colour and in words.
+    const QColor color = OutcomeColor(j.Outcome);
+    page.Box(52, color);
+    page.Line(6);
+    page.Text(10, OutcomeText(j.Outcome), 24, true, color);
+    int failing = 0;
+    for (const TJudgedPhase& phase : j.Phases)
+        for (const TJudgedItem& item : phase.Items)
+            failing += item.Verdict == TVerdict::Fail;
+    QString words;
+    switch (j.Outcome) {
+    case TOutcome::Pass: words = QStringLiteral("The unit passes every item of the limits profile \"%1\".").arg(j.ProfileName); break;
+    case TOutcome::Fail: words = QStringLiteral("The unit fails %1 item(s) of the limits profile \"%2\".").arg(failing).arg(j.ProfileName); break;
+    case TOutcome::Error: words = QStringLiteral("The unit cannot be judged: %1.").arg(j.Errors.join(QStringLiteral("; "))); break;
+    case TOutcome::Aborted: words = QStringLiteral("A run was stopped: %1.").arg(j.Aborted.join(QStringLiteral(", "))); break;
+    }
+    page.Text(130, words, 9, false);
+    page.Line(46);
     page.Line(8);
+
+    const TDutDescription& dut = j.Dut;
+    const auto field = [&](double x, const QString& caption, const QString& value) {
+        page.Text(x, caption, 8, true);
+        page.Text(x + 70, value.isEmpty() ? QStringLiteral("—") : value, 8);
+    };
+    field(0, QStringLiteral("Vendor"), dut.Vendor);
+    field(260, QStringLiteral("Code"), dut.Code);
+    page.Line(11);
+    field(0, QStringLiteral("Rated power"), dut.Power ? QString::number(dut.Power) + QStringLiteral(" W") : QString());
+    field(260, QStringLiteral("Report made"), DateText(content.Date));
+    page.Line(11);
+    QString stand = unknown;
+    if (record && record->Stand)
+        stand = QStringList{record->Stand->Manufacturer, record->Stand->ModelId, record->Stand->BoardId,
+                            record->Stand->Firmware, record->Stand->Calibrated}
+                    .join(QStringLiteral(", "));
+    field(0, QStringLiteral("Stand"), stand);
+    field(260, QStringLiteral("Mains"), j.Mains ? FormatFixed(*j.Mains, 15, 1) + QStringLiteral(" V (") + SourceText(j.MainsSource) + u')' : unknown);
+    page.Line(11);
+    field(0, QStringLiteral("Record"), record ? QStringLiteral("companion record read") : QStringLiteral("no companion record: its values are unknown"));
+    field(260, QStringLiteral("Efficiency run"),
+          j.EfficiencySteps ? QStringLiteral("%1 steps (%2)").arg(*j.EfficiencySteps).arg(SourceText(j.StepsSource)) : unknown);
+    page.Line(14);
+
+    // Every item with its value, limits and verdict.
+    const double cValue = 140, cLimit = 220, cVerdict = 300, cNote = 362;
+    for (const TJudgedPhase& phase : j.Phases) {
+        page.Need(40);
+        page.Text(0, phase.Title, 10, true);
+        page.RightText(page.Width, PhaseOutcomeText(phase.Outcome) + (phase.Required ? QStringLiteral(" (required)") : QString()), 8, true);
+        page.Line(14);
+        page.Text(0, QStringLiteral("Item"), 7, true);
+        page.Text(cValue, QStringLiteral("Value"), 7, true);
+        page.Text(cLimit, QStringLiteral("Limits"), 7, true);
+        page.Text(cVerdict, QStringLiteral("Verdict"), 7, true);
+        page.Text(cNote, QStringLiteral("Source, note"), 7, true);
+        page.Line(10);
+        for (const TJudgedItem& item : phase.Items) {
+            page.Need(10);
+            page.Text(0, item.Name, 7.5);
+            page.Text(cValue, ValueText(item), 7.5);
+            page.Text(cLimit, LimitText(item), 7.5);
+            page.Text(cVerdict, VerdictText(item.Verdict), 7.5, true, VerdictColor(item.Verdict));
+            QString note = item.Source == TValueSource::None ? item.Note
+                                                             : SourceText(item.Source) + (item.Note.isEmpty() ? QString() : QStringLiteral(", ") + item.Note);
+            if (note == VerdictText(item.Verdict) || note == ValueText(item))
+                note.clear();
+            page.Text(cNote, note, 6.5, false, NeutralColor);
+            page.Line(9.5);
+        }
+        page.Line(6);
+    }
+
+    // The efficiency curve against the thresholds.
+    if (const TJudgedPhase* eff = j.Phase(QStringLiteral("efficiency")); eff && eff->Measured) {
+        page.Need(190);
+        page.Text(0, QStringLiteral("Efficiency curve and level thresholds"), 10, true);
+        page.Line(14);
+        page.Draw(170, [&](QPainter& p) { EfficiencyChart(p, page.Width, 170, content); });
+        page.Line(6);
+    }
+
+    // Signatures.
+    page.Need(50);
+    page.Line(10);
+    page.Text(0, QStringLiteral("Tested by: ______________________    Date: ____________    Signature: ______________________"), 8);
+    page.Line(20);
+    page.Text(0, QStringLiteral("Approved by: ____________________    Date: ____________    Signature: ______________________"), 8);
+    page.Line(14);
+
+    // The graphs, as large as the page width allows, as many per page as fit.
+    for (const TReportGraph& graph : content.Graphs) {
+        const double height = page.Width * 0.8 * graph.Bitmap.height() / graph.Bitmap.width() + 22;
+        page.Need(height);
+        page.Text(0, graph.Caption, 9, true);
+        page.Line(14);
+        page.Image(graph.Bitmap, page.Width * 0.8);
+        page.Line(8);
+    }
 }
 
 } // namespace
 
-QList<TReportGraph> PaintReportGraphs()
+std::optional<TLimitsProfile> ProfileForJudgement(const QString& override, const std::optional<TCompanionRecord>& record,
+                                                  const QString& dutProfile, QString* error)
+{
+    QString name = override;
+    if (name.isEmpty() && record)
+        name = record->LimitsProfile;
+    if (name.isEmpty())
+        name = dutProfile;
+    if (name.isEmpty())
+        name = DefaultLimitsProfileName();
+    std::optional<TLimitsProfile> profile = LoadLimitsProfile(name, error);
+    // The default limits are built in as well, so a missing folder never stops a report.
+    if (!profile && name == DefaultLimitsProfileName() && override.isEmpty())
+        profile = TLimitsProfile();
+    return profile;
+}
+
+std::optional<TCompanionRecord> RecordOfResultsInMemory()
+{
+    if (ResultRecordFromFile)
+        return ResultRecordRead ? std::optional<TCompanionRecord>(ResultRecord) : std::nullopt;
+    return CurrentResultRecord();
+}
+
+QList<TReportGraph> PaintReportGraphs(const TJudgement* judgement)
 {
     TMForm& form = *MForm;
     const int shownPage = form.PC->currentIndex();
     const int shown[4] = {form.KHX_GPC->currentIndex(), form.Eff_GPC->currentIndex(), form.Noise_GPC->currentIndex(),
                           form.STS_GPC->currentIndex()};
+    // Each graph is drawn to the scales of its own run (the auto-testing fields as they stood
+    // when it started, from the record), not to the fields on show; the fields come back after.
+    QStringList shownFields;
+    for (int f = 1; f <= 7; ++f)
+        shownFields << form.ATEdit[f]->text();
+    const auto showFields = [&](const QStringList& fields) {
+        for (int f = 1; f <= 7; ++f) {
+            const QSignalBlocker quiet(form.ATEdit[f]);
+            form.ATEdit[f]->setText(fields[f - 1]);
+        }
+    };
+    const auto runFields = [&](TRunKind run) {
+        const bool known = judgement && judgement->Record && judgement->Record->Runs[int(run)].Fields.size() == 7;
+        showFields(known ? judgement->Record->Runs[int(run)].Fields : shownFields);
+    };
     QList<TReportGraph> graphs;
     const auto take = [&](QWidget* page, QTabWidget* pages, int n, const QString& caption) {
+        const TRunKind run = page == form.TabKHX ? TRunKind::CrossLoad : page == form.TabNoise ? TRunKind::Noise
+                           : page == form.TabEfficiency ? TRunKind::Efficiency : TRunKind::Standby;
+        runFields(run);
         PaintOnItsPage(page, pages, n);
         if (GraphDrawnFlags[n] && !GraphImages[n]->Bitmap.isNull())
             graphs.append({caption, GraphImages[n]->Bitmap.copy()});
@@ -173,23 +507,35 @@ QList<TReportGraph> PaintReportGraphs()
         take(form.TabKHX, form.KHX_GPC, 1, QStringLiteral("Cross-load map, +3.3V"));
         take(form.TabKHX, form.KHX_GPC, 2, QStringLiteral("Cross-load map, +5V"));
         int rails = 0;
+        runFields(TRunKind::CrossLoad);
         if (TryStrToInt(form.ATEdit[4]->text(), rails) && rails != 0)
             take(form.TabKHX, form.KHX_GPC, SummaryImage, QStringLiteral("Cross-load map, +12V summary"));
         else
             take(form.TabKHX, form.KHX_GPC, 4, QStringLiteral("Cross-load map, +12V1"));
     }
     if (NoiseHoldsData()) {
-        take(form.TabNoise, form.Noise_GPC, FirstNoiseImage, QStringLiteral("Noise map, +3.3V"));
-        take(form.TabNoise, form.Noise_GPC, FirstNoiseImage + 1, QStringLiteral("Noise map, +5V"));
-        take(form.TabNoise, form.Noise_GPC, FirstNoiseImage + 3, QStringLiteral("Noise map, +12V1"));
+        // The usual three maps, and the map of every rail whose ripple fails.
+        QList<int> channels = {1, 2, 4};
+        if (judgement)
+            for (int k = 1; k <= LoadChannelCount; ++k) {
+                const TJudgedItem* item = judgement->Item(QStringLiteral("noise"), LoadChannelNames[k] + QStringLiteral(" ripple"));
+                if (item && item->Verdict == TVerdict::Fail && !channels.contains(k))
+                    channels << k;
+            }
+        std::sort(channels.begin(), channels.end());
+        for (int k : channels)
+            take(form.TabNoise, form.Noise_GPC, FirstNoiseImage + k - 1, QStringLiteral("Noise map, ") + LoadChannelNames[k]);
     }
+    runFields(TRunKind::Efficiency);
     if (EfficiencyHoldsData() && !form.ATEdit[3]->text().isEmpty()) {
         take(form.TabEfficiency, form.Eff_GPC, EfficiencyImage, QStringLiteral("PFC / efficiency"));
         take(form.TabEfficiency, form.Eff_GPC, FanImage, QStringLiteral("Temperature / fans"));
     }
+    runFields(TRunKind::Standby);
     if (StandbyHoldsData() && !form.ATEdit[7]->text().isEmpty())
         take(form.Tab5VStb, form.STS_GPC, StandbyImage, QStringLiteral("+5Vstb run"));
 
+    showFields(shownFields);
     {
         const QSignalBlocker quiet(form.PC);
         form.KHX_GPC->setCurrentIndex(shown[0]);
@@ -202,108 +548,72 @@ QList<TReportGraph> PaintReportGraphs()
     return graphs;
 }
 
-TReportContent CollectReport(bool live)
+TReportContent CollectReport()
 {
     TReportContent content;
-    content.Dut = AppSettings.DutDescription;
     content.Date = QDateTime::currentDateTime();
-    std::optional<int> pwrOk;
-    std::optional<double> mains;
-    if (live) {
-        if (StandIdentified) {
-            const TMForm& form = *MForm;
-            content.Stand = QStringList{form.HwInfoMFG->text(), form.HwInfoModelId->text(), form.HwInfoBoardId->text(),
-                                        form.HwInfoFirmware->text(), form.HwInfoCalibrated->text()}
-                                .join(QStringLiteral(", "));
-        }
-        if (ChannelReadings.PwrOkOnReported)
-            pwrOk = ChannelReadings.PwrOkOnTime;
-        double volts = 0;
-        if (TryStrToFloat(ChannelReadings.AcVoltageText, volts) && std::isfinite(volts))
-            mains = volts;
-    }
-    content.Verdicts = ComputeVerdicts(ResultStore, pwrOk, mains);
-    content.MainsNote = MainsTableName(content.Verdicts.Efficiency.Table) +
-                        (mains ? QStringLiteral(" (the stand measured %1 V AC)").arg(FormatFixed(*mains, 15, 1))
-                               : QStringLiteral(" (AC voltage unknown)"));
+    content.ProgramVersion = VersionString;
+    content.Store = &ResultStore;
+    TJudgeInput input;
+    input.Store = &ResultStore;
+    input.Dut = AppSettings.DutDescription;
+    input.Record = RecordOfResultsInMemory();
+    QString error;
+    const std::optional<TLimitsProfile> profile =
+        ProfileForJudgement(QString(), input.Record, ResultRecordFromFile ? QString() : AppSettings.DutDescription.LimitsProfile, &error);
+    if (!profile)
+        throw Exception(error);
+    input.Profile = *profile;
+    content.Judgement = JudgeUnit(input);
     return content;
 }
 
-bool WriteReportPdf(const QString& path, const TReportContent& content)
+bool WriteReportPdf(const QString& path, const TReportContent& content, QString* error)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Test report"));
-    writer.setCreator(QStringLiteral("Tarvik ATE Control"));
-    QPainter painter;
-    if (!painter.begin(&writer))
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
         return false;
-    TPageWriter page(writer, painter);
-
-    page.Text(0, QStringLiteral("Tarvik ATE Control — test report"), 16, true);
-    page.Line(26);
-    const TDutDescription& dut = content.Dut;
-    const QString none = QStringLiteral("—");
-    const auto field = [&](const QString& caption, const QString& value) {
-        page.Text(0, caption, 9, true);
-        page.Text(90, value.isEmpty() ? none : value, 9);
-        page.Line(13);
     };
-    field(QStringLiteral("Vendor"), dut.Vendor);
-    field(QStringLiteral("Model"), dut.Model);
-    field(QStringLiteral("Code"), dut.Code);
-    field(QStringLiteral("Serial number"), dut.SN);
-    field(QStringLiteral("Rated power"), dut.Power ? QString::number(dut.Power) + QStringLiteral(" W") : QString());
-    field(QStringLiteral("Date"), QLocale::c().toString(content.Date, QStringLiteral("yyyy-MM-dd HH:mm")));
-    field(QStringLiteral("Stand"), content.Stand.isEmpty() ? QStringLiteral("not connected") : content.Stand);
-    page.Rule();
-    page.Line(4);
+    // The layout in points first, to know how many pages there are.
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    const QRectF paint = layout.paintRect(QPageLayout::Point);
+    TPageWriter dry(nullptr, nullptr, paint.width(), paint.height(), 1);
+    LayOut(dry, content, 0);
 
-    const TReportVerdicts& v = content.Verdicts;
-    RailTable(page, QStringLiteral("Voltage deviation over the cross-load map"), QStringLiteral(" %"), v.Deviation, true);
-    RailTable(page, QStringLiteral("Ripple over the noise map"), QStringLiteral(" mV"), v.Ripple, false);
-
-    page.Text(0, QStringLiteral("PWR_OK"), 11, true);
-    page.Line(16);
-    page.Text(0, QStringLiteral("On delay"), 8);
-    page.Text(70, v.PwrOkMs ? QString::number(*v.PwrOkMs) + QStringLiteral(" ms") : QStringLiteral("no data"), 8);
-    page.Text(150, QStringLiteral("100 – 500 ms"), 8);
-    page.Text(230, VerdictText(v.PwrOk), 8, true, VerdictColor(v.PwrOk));
-    page.Line(19);
-
-    page.Text(0, QStringLiteral("Efficiency (80 PLUS, %1)").arg(content.MainsNote), 11, true);
-    page.Line(16);
-    const char* loads[4] = {"10 %", "20 %", "50 %", "100 %"};
-    for (int i = 0; i < 4; ++i) {
-        page.Text(0, QStringLiteral("At %1 load").arg(QLatin1String(loads[i])), 8);
-        const auto& e = v.Efficiency.Efficiency[i];
-        page.Text(70, e ? FormatFixed(*e, 15, 2) + QStringLiteral(" %") : QStringLiteral("no data"), 8);
-        page.Line(11);
+    // The PDF is made in memory and written in one piece: the PDF writer does not look at what
+    // its writes answer, so a file cut short by a full disk would pass for a whole one.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageLayout(layout);
+        writer.setResolution(300);
+        writer.setTitle(QStringLiteral("Test report"));
+        writer.setCreator(QStringLiteral("Tarvik ATE Control"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return fail(QStringLiteral("cannot start the PDF"));
+        const double scale = writer.resolution() / 72.0;
+        TPageWriter page(&writer, &painter, writer.width() / scale, writer.height() / scale, scale);
+        page.FooterHeight = dry.FooterHeight;
+        LayOut(page, content, dry.Pages);
+        if (!painter.end())
+            return fail(QStringLiteral("the PDF could not be finished"));
     }
-    page.Text(0, QStringLiteral("Level"), 8);
-    page.Text(70, v.Efficiency.Verdict == TVerdict::NoData ? QStringLiteral("no data")
-                  : v.Efficiency.Level.isEmpty()          ? QStringLiteral("none")
-                                                          : v.Efficiency.Level,
-              8);
-    page.Text(230, VerdictText(v.Efficiency.Verdict), 8, true, VerdictColor(v.Efficiency.Verdict));
-    page.Line(11);
-
-    // The graphs, as large as the page width allows, as many per page as fit.
-    bool first = true;
-    for (const TReportGraph& graph : content.Graphs) {
-        const double height = page.Width * graph.Bitmap.height() / graph.Bitmap.width() + 20;
-        if (first || page.Room() < height) {
-            page.NewPage();
-            first = false;
-        }
-        page.Text(0, graph.Caption, 10, true);
-        page.Line(16);
-        page.Image(graph.Bitmap, page.Width);
-        page.Line(10);
+    QSaveFile file(path);
+    const QByteArray& bytes = pdf.data();
+    // Unbuffered, so a failed write is not left to commit's flush, whose failure is not reported.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the disk took only part of it");
+        file.cancelWriting();
+        return fail(why);
     }
-    return painter.end();
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 QString ReportFileName(const QString& chosen)
@@ -317,9 +627,10 @@ void ExportReportClick()
     if (!ChooseSaveFile(dialog) || dialog.FileName.isEmpty())
         return;
     dialog.FileName = ReportFileName(dialog.FileName);
-    TReportContent content = CollectReport(true);
-    content.Graphs = PaintReportGraphs();
-    if (!WriteReportPdf(dialog.FileName, content))
-        throw Exception(QStringLiteral("Cannot write file \"%1\"").arg(dialog.FileName));
+    TReportContent content = CollectReport();
+    content.Graphs = PaintReportGraphs(&content.Judgement);
+    QString error;
+    if (!WriteReportPdf(dialog.FileName, content, &error))
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(dialog.FileName, error));
     ShowMessage(QStringLiteral("Report written to %1").arg(dialog.FileName));
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The test report: a PDF of a few pages with the DUT description, the date, the stand's
-// identification, the verdict table and the painted graphs (the same bitmaps "Save Image"
-// writes), made with Qt's own PDF writer.
+// The test report: a PDF test sheet of the judgement — the overall verdict first, the unit's
+// identity on every page with "page N of M", every item with its value, limits and verdict,
+// the efficiency curve against the level's thresholds, and the painted graphs (the same
+// bitmaps "Save Image" writes), made with Qt's own PDF writer and written atomically.
 
 #include <QDateTime>
 #include <QImage>
@@ -9,7 +10,7 @@
 #include <QString>
 #include <optional>
 
-#include "config/AppSettings.h"
+#include "autotests/ResultStore.h"
 #include "report/Verdicts.h"
 
 struct TReportGraph {
@@ -18,24 +19,34 @@ struct TReportGraph {
 };
 
 struct TReportContent {
-    TDutDescription Dut;
-    QDateTime Date;
-    QString Stand;  // the stand's identification; empty when no stand is connected
-    TReportVerdicts Verdicts;
-    QString MainsNote;  // which 80 PLUS table was used and why
+    TJudgement Judgement;
+    QDateTime Date;  // when the report was made (the test date comes from the record)
+    QString ProgramVersion;
+    const TResultStore* Store = nullptr;  // for the efficiency curve; none = not drawn
     QList<TReportGraph> Graphs;
 };
 
+// The profile a judgement uses: the one named on the command line, else the record's, else the
+// DUT description's, else the default one. Nothing when it cannot be loaded (`error` says why).
+std::optional<TLimitsProfile> ProfileForJudgement(const QString& override, const std::optional<TCompanionRecord>& record,
+                                                  const QString& dutProfile, QString* error);
+
+// The record that goes with the results in memory: the loaded file's (none when it had none), or
+// the record of the session with its live values.
+std::optional<TCompanionRecord> RecordOfResultsInMemory();
+
 // Paints the graphs of every result kind that holds data on the main window's images, the
 // way their pages show them, and returns their bitmaps; the page on show is restored after.
-QList<TReportGraph> PaintReportGraphs();
+// The noise maps of rails whose ripple fails in `judgement` are added.
+QList<TReportGraph> PaintReportGraphs(const TJudgement* judgement = nullptr);
 
-// What the report says for the store, the DUT description and what the stand last reported
-// (the PWR_OK delay, the mains voltage, its identification; none of them when `live` is false).
-TReportContent CollectReport(bool live);
+// What the report says for the results in memory: the judgement of the store with the record
+// that goes with it. Fails (Exception) when the limits profile cannot be loaded.
+TReportContent CollectReport();
 
-// Writes the report; false when the file could not be written.
-bool WriteReportPdf(const QString& path, const TReportContent& content);
+// Writes the report to a temporary file beside `path` that replaces it only when complete; false
+// with the reason when it could not be written (the file that was there stays as it was).
+bool WriteReportPdf(const QString& path, const TReportContent& content, QString* error = nullptr);
 
 // The name a chosen path is saved under: ".pdf" appended unless the name contains it.
 QString ReportFileName(const QString& chosen);

@@ -1,50 +1,68 @@
 #pragma once
-// The compliance verdicts of a tested power supply, from the result store alone: the worst
-// deviation and the worst ripple of every rail against the ATX limits, the PWR_OK delay
-// against its window, and the efficiency at 10, 20, 50 and 100 % load with the highest
-// 80 PLUS level it meets. Pure functions of their inputs; "no data" is never a failure.
+// The judgement of a tested power supply, from a result store, its companion record and a
+// limits profile alone (no window, no live stand): every item with its value, its limits, its
+// verdict and where the value came from, grouped by result kind, and an overall outcome.
+//
+// Never more than was measured: a rail the product has and the stand did not measure fails
+// ("not measured"); a rail it lacks is "not present"; a rail measured at 0.00 V is a
+// measurement. Efficiency and power factor are read only at loads the run measured, the load
+// of a step coming from the run's own step count. A result kind the profile (or --require)
+// requires that holds no measurement at all means the unit cannot be judged.
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "autotests/CompanionRecord.h"
 #include "autotests/ResultStore.h"
+#include "config/AppSettings.h"
+#include "config/LimitsProfile.h"
 
-enum class TVerdict { NoData, Pass, Fail };
+enum class TVerdict { Pass, Fail, NotMeasured, NotPresent };
 // Each verdict is made on its value rounded to the two decimals the report prints; a limit
 // itself passes.
+QString VerdictText(TVerdict verdict);  // "PASS", "FAIL", "not measured", "not present"
 
-QString VerdictText(TVerdict verdict);  // "no data", "PASS", "FAIL"
+// PASS: every verdict passes. FAIL: any fails. ERROR: the input cannot be judged (unreadable,
+// or a required result kind not measured). ABORTED: nothing fails but a run was seen to start
+// and not to end.
+enum class TOutcome { Pass, Fail, Error, Aborted };
+QString OutcomeText(TOutcome outcome);  // "PASS", "FAIL", "ERROR", "ABORTED"
 
-// One rail of a map verdict: the worst value over the measured points and its limit.
-struct TRailVerdict {
-    QString Rail;                 // "+3.3V" ... "+12V8", "-12V"
-    std::optional<double> Worst;  // the deviation in % (signed) or the ripple in mV
-    double Limit = 0;             // the tolerance in % (both ways) or the ripple limit in mV
-    TVerdict Verdict = TVerdict::NoData;
+enum class TValueSource { None, ResultFile, Record, CommandLine, Assumed };
+QString SourceText(TValueSource source);  // "none", "result file", "companion record", "command line", "assumed"
+
+struct TJudgedItem {
+    QString Name;                 // "+3.3V deviation", "Efficiency at 50 % load", ...
+    std::optional<double> Value;  // in Units; empty when not measured
+    QString TextValue;            // a value that is a word (the 80 PLUS level)
+    QString Units;                // "%", "mV", "ms", "V", ""
+    std::optional<double> Low;    // inclusive limits; empty = none on that side
+    std::optional<double> High;
+    TVerdict Verdict = TVerdict::NotMeasured;
+    TValueSource Source = TValueSource::None;
+    QString Note;                 // where on the run the value was read, why it is missing
 };
 
-// The ATX voltage tolerance of a rail: 5 % for the positive rails, 10 % for -12V.
-double VoltageTolerance(int channel);  // channel 1..12
-// The ATX ripple limit: 50 mV for +3.3V, +5V and +5Vstb, 120 mV for the +12V rails and -12V.
-double RippleLimit(int channel);
+enum class TPhaseOutcome { Pass, Fail, Skip, Error };
+QString PhaseOutcomeText(TPhaseOutcome outcome);  // "PASS", "FAIL", "SKIP", "ERROR"
 
-// Per rail (twelve rows, -12V last; the store holds no -12V results, so it has no data), the
-// deviation from nominal of the measured point farthest from it, and the highest ripple.
-std::vector<TRailVerdict> DeviationVerdicts(const TResultStore& store);
-std::vector<TRailVerdict> RippleVerdicts(const TResultStore& store);
-
-// The PWR_OK delay after switching on, passing within 100..500 ms.
-TVerdict PwrOkVerdict(std::optional<int> milliseconds);
-
-// The efficiency in percent at a load on the efficiency graph's load axis: step s stands for
-// s / 2 % of the total power. Between measured steps the value is interpolated; a load outside
-// the measured steps has no value. 100 % is the last measured step.
-std::optional<double> EfficiencyAt(const TResultStore& store, double loadPercent);
+struct TJudgedPhase {
+    QString Name;   // "crossload", "noise", "efficiency", "standby", "pwrok"
+    QString Title;  // "Voltage deviation over the cross-load map", ...
+    bool Measured = false;
+    bool Required = false;
+    TPhaseOutcome Outcome = TPhaseOutcome::Skip;
+    QDateTime Start, End;  // from the record; invalid = unknown
+    std::vector<TJudgedItem> Items;
+};
 
 // The 80 PLUS tables. A level needs each of its points (percent at 10, 20, 50, 100 % load;
-// 0 = not required) met or exceeded.
+// 0 = not required) met or exceeded, and the power factor met at the profile's loads.
 enum class TMainsTable { Internal115V, Internal230VEU };
 struct TEfficiencyLevel {
     const char* Name;
@@ -53,23 +71,46 @@ struct TEfficiencyLevel {
 const std::vector<TEfficiencyLevel>& EfficiencyLevels(TMainsTable table);
 // Below 180 V the 115 V table; an unknown mains voltage also takes the 115 V table.
 TMainsTable MainsTableFor(std::optional<double> acVoltage);
+QString MainsTableName(TMainsTable table);  // "115 V internal", "230 V EU internal"
 
-struct TEfficiencyVerdict {
-    std::array<std::optional<double>, 4> Efficiency;  // at 10, 20, 50, 100 % load
-    TMainsTable Table = TMainsTable::Internal115V;
-    QString Level;  // the highest level met, empty when none
-    TVerdict Verdict = TVerdict::NoData;  // PASS when at least the lowest level is met
-};
-TEfficiencyVerdict EfficiencyVerdict(const TResultStore& store, std::optional<double> acVoltage);
+// The value of a run at a load in percent of full load: step s of a run of `steps` steps
+// stands for (s + 1) / steps of full load. Read at the step that lies there, or between the
+// nearest measured steps around it; nothing when the load is beyond the last measured step or
+// before the first. `value(s)` gives the measurement of step s, if any.
+std::optional<double> RunValueAt(int steps, double loadPercent,
+                                 const std::function<std::optional<double>(int)>& value);
 
-struct TReportVerdicts {
-    std::vector<TRailVerdict> Deviation;
-    std::vector<TRailVerdict> Ripple;
-    std::optional<int> PwrOkMs;
-    TVerdict PwrOk = TVerdict::NoData;
-    TEfficiencyVerdict Efficiency;
-    // True when any verdict is FAIL.
-    bool AnyFailure() const;
+struct TJudgeInput {
+    const TResultStore* Store = nullptr;
+    TDutDescription Dut;
+    std::optional<TCompanionRecord> Record;  // empty: no record beside the file
+    TLimitsProfile Profile;
+    std::optional<QStringList> Require;      // --require; empty = the profile's
+    std::optional<double> Mains;             // --mains; overrides the record
+    QStringList InputErrors;                 // why the input could not be read at all
 };
-TReportVerdicts ComputeVerdicts(const TResultStore& store, std::optional<int> pwrOkMs,
-                                std::optional<double> acVoltage);
+
+struct TJudgement {
+    QString ProfileName;
+    QString ProfilePath;
+    std::optional<TCompanionRecord> Record;
+    TDutDescription Dut;
+    std::optional<double> Mains;
+    TValueSource MainsSource = TValueSource::None;
+    std::optional<TMainsTable> Table;  // empty: efficiency not judged against a table
+    std::optional<int> EfficiencySteps;
+    TValueSource StepsSource = TValueSource::None;
+    QString Level;  // the highest 80 PLUS level met; empty when none
+    std::vector<TJudgedPhase> Phases;
+    QStringList Errors;   // why the unit cannot be judged
+    QStringList Aborted;  // runs seen to start and not to end
+    TOutcome Outcome = TOutcome::Error;
+
+    const TJudgedPhase* Phase(const QString& name) const;
+    const TJudgedItem* Item(const QString& phase, const QString& name) const;
+};
+
+TJudgement JudgeUnit(const TJudgeInput& input);
+
+// The exit code a script reads: 0 PASS, 1 FAIL, 2 ERROR or ABORTED.
+int ExitCodeFor(TOutcome outcome);

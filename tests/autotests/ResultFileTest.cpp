@@ -425,6 +425,7 @@ private slots:
         Save(Fixture->Path("keep.dat"));
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{Saved()});
         const QByteArray previous = Fixture->ReadFile("keep.dat");
+        const QByteArray previousRecord = Fixture->ReadFile("keep.json");
         FillRandomResults();
 
         // A disk that fills up half-way through the file.
@@ -440,7 +441,9 @@ private slots:
 
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{SaveError});
         QCOMPARE(Fixture->ReadFile("keep.dat"), previous);
-        QCOMPARE(QDir(Fixture->Dir()).entryList(QDir::Files), QStringList{"keep.dat"});
+        // The companion record of the good file stays with it.
+        QCOMPARE(Fixture->ReadFile("keep.json"), previousRecord);
+        QCOMPARE(QDir(Fixture->Dir()).entryList(QDir::Files), (QStringList{"keep.dat", "keep.json"}));
 
         Save(Fixture->Path("no such folder/run"));
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{SaveError});

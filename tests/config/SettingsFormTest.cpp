@@ -370,6 +370,39 @@ private slots:
             QVERIFY2(Fixture->Key(section, key) == value, qPrintable(section + "/" + key + "=" + Fixture->Key(section, key)));
     }
 
+    // The PSU Info page names the limits profile the product is judged by; the station and the
+    // operator go to [Station]. A dialog left as it was adds no key to the file.
+    void TheLimitsProfileAndTheStationAreKept()
+    {
+        TSettingsForm& dialog = Fixture->OpenDialog();
+        QComboBox* profiles = Fixture->List("LimitsProfileList");
+        QCOMPARE(profiles->currentText(), QString("(none named: ATX 2.x)"));
+        dialog.bOk->click();
+        QVERIFY(!Fixture->ReadFile("settings.ini").contains("LimitsProfile"));
+        QVERIFY(!Fixture->ReadFile("settings.ini").contains("[Station]"));
+
+        TSettingsForm& again = Fixture->OpenDialog();
+        profiles = Fixture->List("LimitsProfileList");
+        const int atx3 = profiles->findText("ATX 3.x");
+        QVERIFY(atx3 > 0);
+        profiles->setCurrentIndex(atx3);
+        Fixture->Edit("StationEdit")->setText("Line 2");
+        Fixture->Edit("OperatorEdit")->setText("Ann");
+        again.bOk->click();
+        QCOMPARE(Fixture->Key("PSU", "LimitsProfile"), QString("ATX 3.x"));
+        QCOMPARE(Fixture->Key("Station", "Station"), QString("Line 2"));
+        QCOMPARE(Fixture->Key("Station", "Operator"), QString("Ann"));
+        QCOMPARE(AppSettings.DutDescription.LimitsProfile, QString("ATX 3.x"));
+        QCOMPARE(AppSettings.Station, QString("Line 2"));
+
+        // Read back at the next start.
+        Fixture->CloseDialog();
+        Fixture->Restart();
+        Fixture->OpenDialog();
+        QCOMPARE(Fixture->List("LimitsProfileList")->currentText(), QString("ATX 3.x"));
+        QCOMPARE(Fixture->Edit("OperatorEdit")->text(), QString("Ann"));
+    }
+
     void TheFirstFieldThatFailsStopsOk_data()
     {
         QTest::addColumn<QString>("field");

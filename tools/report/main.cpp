@@ -1,21 +1,25 @@
-// tarvik-report: the verdicts, the PDF report and the CSV files of a result file, without a
-// window, for production lines that archive every unit.
-//   tarvik-report RESULT.dat [--pdf OUT.pdf] [--csv DIR] [--settings settings.ini]
-// Exit code 0 when no verdict fails, 1 when one fails, 2 when the file cannot be read or the
-// output cannot be written (the reason on stderr).
+// tarvik-report: the judgement, the PDF report, the CSV files and the JSON record of a result
+// file, without a window, for production lines that archive every unit. See --help.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 
+#include "autotests/CompanionRecord.h"
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
+#include "core/Conversions.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
 #include "report/CsvExport.h"
+#include "report/JudgementJson.h"
+#include "config/LimitsProfile.h"
 #include "report/TestReport.h"
 #include "report/Verdicts.h"
 #include "ui/Fonts.h"
@@ -25,7 +29,29 @@ namespace {
 
 constexpr int AllPass = 0;
 constexpr int SomeFail = 1;
-constexpr int CannotRead = 2;
+constexpr int CannotJudge = 2;
+constexpr int CannotWrite = 3;
+
+const char* const UsageText =
+    "usage: tarvik-report RESULT.dat [options]\n"
+    "\n"
+    "Judges a result file (and its companion record RESULT.json, when it is there) against a\n"
+    "limits profile and prints every verdict.\n"
+    "\n"
+    "  --pdf FILE          write the report as a PDF test sheet\n"
+    "  --csv DIR           write crossload.csv, noise.csv, efficiency.csv, standby.csv into DIR\n"
+    "  --json FILE         write the whole judgement as JSON (- for standard output)\n"
+    "  --limits PROFILE    judge by this limits profile (a name such as \"ATX 3.x\", or a path)\n"
+    "  --mains 115|230     the mains voltage the unit ran at (chooses the 80 PLUS table)\n"
+    "  --require LIST      result kinds that must be measured: crossload,noise,efficiency,\n"
+    "                      standby,pwrok (default: what the limits profile requires)\n"
+    "  --settings FILE     the graphs' colours and scales of this settings.ini\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit codes: 0 every verdict passes; 1 any verdict fails; 2 the input cannot be judged\n"
+    "(missing, unreadable, no measurement, a required result kind not measured, a run that was\n"
+    "stopped, bad options); 3 an output could not be written. Outputs replace their targets only\n"
+    "when complete.\n";
 
 void Error(const QString& text) { std::fprintf(stderr, "tarvik-report: %s\n", qPrintable(text)); }
 
@@ -47,19 +73,55 @@ public:
     bool ChooseColor(uint32_t&) override { return false; }
 };
 
-int Usage()
+int Usage(const QString& why)
 {
-    std::fprintf(stderr, "usage: tarvik-report RESULT.dat [--pdf OUT.pdf] [--csv DIR] [--settings settings.ini]\n");
-    return CannotRead;
+    Error(why);
+    std::fprintf(stderr, "usage: tarvik-report RESULT.dat [--pdf FILE] [--csv DIR] [--json FILE|-] [--limits PROFILE] "
+                         "[--mains 115|230] [--require LIST] [--settings FILE] (--help tells more)\n");
+    return CannotJudge;
 }
 
-void PrintRails(const char* title, const std::vector<TRailVerdict>& rails)
+// The same file, also through links or other spellings of its path.
+bool SameFile(const QString& a, const QString& b)
 {
-    std::printf("%s\n", title);
-    for (const TRailVerdict& rail : rails)
-        std::printf("  %-7s %-10s %s\n", qPrintable(rail.Rail),
-                    rail.Worst ? qPrintable(QString::number(*rail.Worst, 'f', 2)) : "-",
-                    qPrintable(VerdictText(rail.Verdict)));
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.exists() ? fa.canonicalFilePath() : QDir::cleanPath(fa.absoluteFilePath());
+    const QString cb = fb.exists() ? fb.canonicalFilePath() : QDir::cleanPath(fb.absoluteFilePath());
+    return ca == cb;
+}
+
+void PrintJudgement(FILE* out, const TJudgement& j)
+{
+    for (const TJudgedPhase& phase : j.Phases) {
+        std::fprintf(out, "%s: %s%s\n", qPrintable(phase.Title), qPrintable(PhaseOutcomeText(phase.Outcome)),
+                     phase.Required ? " (required)" : "");
+        for (const TJudgedItem& item : phase.Items) {
+            QString value = item.TextValue;
+            if (value.isEmpty())
+                value = item.Value ? QString::number(*item.Value, 'f', 2) : QStringLiteral("-");
+            std::fprintf(out, "  %-28s %-10s %s%s\n", qPrintable(item.Name), qPrintable(value),
+                         qPrintable(VerdictText(item.Verdict)),
+                         item.Note.isEmpty() ? "" : qPrintable(QStringLiteral("  (") + item.Note + u')'));
+        }
+    }
+    if (!j.Level.isEmpty())
+        std::fprintf(out, "80 PLUS level: %s\n", qPrintable(j.Level));
+    std::fprintf(out, "Limits profile: %s\n", qPrintable(j.ProfileName));
+    for (const QString& e : j.Errors)
+        std::fprintf(out, "Cannot be judged: %s\n", qPrintable(e));
+    for (const QString& a : j.Aborted)
+        std::fprintf(out, "Stopped: the %s run was not seen to end\n", qPrintable(a));
+    std::fprintf(out, "Overall: %s\n", qPrintable(OutcomeText(j.Outcome)));
+}
+
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString& why)
+{
+    QSaveFile file(path);
+    // Unbuffered, so a failed write is not left to commit's flush, whose failure is not reported.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    why = file.errorString();
+    return false;
 }
 
 } // namespace
@@ -72,71 +134,190 @@ int main(int argc, char** argv)
     TConsoleDialogs console;
     InstallDialogs(&console);
     QStringList args = app.arguments().mid(1);
-    QString input, pdf, csv, settings;
+    QString input, pdf, csv, json, settings, limits;
+    std::optional<double> mains;
+    std::optional<QStringList> require;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
-        if ((arg == "--pdf" || arg == "--csv" || arg == "--settings") && !args.isEmpty()) {
-            (arg == "--pdf" ? pdf : arg == "--csv" ? csv : settings) = args.takeFirst();
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s", UsageText);
+            return AllPass;
+        }
+        if (arg == "--version") {
+            std::printf("tarvik-report %s\n", qPrintable(ProgramVersionString()));
+            return AllPass;
+        }
+        static const QStringList valued = {"--pdf", "--csv", "--json", "--settings", "--limits", "--mains", "--require"};
+        if (valued.contains(arg)) {
+            if (args.isEmpty())
+                return Usage(arg + QStringLiteral(" needs a value"));
+            const QString value = args.takeFirst();
+            if (value.isEmpty())
+                return Usage(arg + QStringLiteral(" needs a value"));
+            if (arg == "--pdf")
+                pdf = value;
+            else if (arg == "--csv")
+                csv = value;
+            else if (arg == "--json")
+                json = value;
+            else if (arg == "--settings")
+                settings = value;
+            else if (arg == "--limits")
+                limits = value;
+            else if (arg == "--mains") {
+                double volts = 0;
+                if (!TryStrToFloat(value, volts) || !std::isfinite(volts) || volts < 80 || volts > 300)
+                    return Usage(QStringLiteral("--mains takes the mains voltage in volts (115 or 230), not \"%1\"").arg(value));
+                mains = volts;
+            } else {
+                QStringList kinds;
+                for (const QString& kind : value.toLower().split(u',', Qt::SkipEmptyParts)) {
+                    if (!ResultKindNames().contains(kind.trimmed()))
+                        return Usage(QStringLiteral("--require: unknown result kind \"%1\" (one of %2)")
+                                         .arg(kind, ResultKindNames().join(u',')));
+                    kinds << kind.trimmed();
+                }
+                require = kinds;
+            }
         } else if (!arg.startsWith("--") && input.isEmpty()) {
             input = arg;
         } else {
-            return Usage();
+            return Usage(QStringLiteral("unknown argument \"%1\"").arg(arg));
         }
     }
     if (input.isEmpty())
-        return Usage();
+        return Usage(QStringLiteral("no result file given"));
+
+    // No output may replace the result file or its record: such an output is refused (and the
+    // unit still judged), like an output that cannot be written.
+    const QString recordPath = CompanionPath(input);
+    bool writeFailed = false;
+    const auto refuse = [&](QString& output) {
+        if (output.isEmpty() || output == QLatin1String("-"))
+            return;
+        if (SameFile(output, input) || SameFile(output, recordPath)) {
+            Error(QStringLiteral("refusing to write %1: it is the input %2").arg(output, SameFile(output, input) ? input : recordPath));
+            output.clear();
+            writeFailed = true;
+        }
+    };
+    refuse(pdf);
+    refuse(json);
+    if (!csv.isEmpty())
+        for (const char* name : CsvFileNames) {
+            QString path = QDir(csv).filePath(QString::fromLatin1(name));
+            refuse(path);
+            if (path.isEmpty())
+                csv.clear();
+        }
 
     // A program directory of its own: the configuration given (or the defaults), and nothing
     // written beside the tool.
     QTemporaryDir dir;
     if (!settings.isEmpty() && !QFile::copy(settings, dir.filePath("settings.ini"))) {
         Error(QStringLiteral("cannot read %1").arg(settings));
-        return CannotRead;
+        return CannotJudge;
     }
     SetAppDirForTests(dir.path());
     RegisterTahoma();
     TMForm form;
     form.show();
 
-    const TResultFileReadResult read = ReadResultFile(input);
-    if (read.Outcome == TResultFileRead::CannotOpen) {
-        Error(QStringLiteral("cannot open %1: %2").arg(input, read.Reason));
-        return CannotRead;
-    }
-    if (read.Outcome == TResultFileRead::Short)
-        Error(QStringLiteral("warning: %1 is shorter than a result file (%2 bytes); only its complete blocks are used, "
-                             "%3 read as no data")
-                  .arg(input)
-                  .arg(ResultFileSize)
-                  .arg(read.FirstMissingBlock == 0 ? QStringLiteral("everything") : MissingBlocksText(read.FirstMissingBlock)));
-
-    TReportContent content = CollectReport(false);
-    const TReportVerdicts& v = content.Verdicts;
-    PrintRails("Voltage deviation, %", v.Deviation);
-    PrintRails("Ripple, mV", v.Ripple);
-    std::printf("PWR_OK on delay     %s\n", qPrintable(VerdictText(v.PwrOk)));
-    std::printf("Efficiency level    %s %s\n",
-                qPrintable(v.Efficiency.Level.isEmpty() ? QStringLiteral("-") : v.Efficiency.Level),
-                qPrintable(VerdictText(v.Efficiency.Verdict)));
-
-    try {
-        if (!csv.isEmpty()) {
-            if (!QDir().mkpath(csv)) {
-                Error(QStringLiteral("cannot create %1").arg(csv));
-                return CannotRead;
-            }
-            WriteCsvFiles(csv, ResultStore);
+    TJudgeInput judgeInput;
+    judgeInput.Store = &ResultStore;
+    judgeInput.Require = require;
+    judgeInput.Mains = mains;
+    bool readable = true;
+    const QFileInfo inputInfo(input);
+    if (inputInfo.isDir()) {
+        judgeInput.InputErrors << QStringLiteral("%1 is a folder, not a result file").arg(input);
+        readable = false;
+    } else {
+        const TResultFileReadResult read = ReadResultFile(input);
+        if (read.Outcome == TResultFileRead::CannotOpen) {
+            judgeInput.InputErrors << QStringLiteral("cannot open %1: %2").arg(input, read.Reason);
+            readable = false;
+        } else if (read.Outcome == TResultFileRead::Short) {
+            Error(QStringLiteral("warning: %1 is shorter than a result file (%2 bytes); only its complete blocks are used, "
+                                 "%3 read as no data")
+                      .arg(input)
+                      .arg(ResultFileSize)
+                      .arg(read.FirstMissingBlock == 0 ? QStringLiteral("everything")
+                                                       : MissingBlocksText(read.FirstMissingBlock)));
         }
-        if (!pdf.isEmpty()) {
-            content.Graphs = PaintReportGraphs();
-            if (!WriteReportPdf(pdf, content)) {
-                Error(QStringLiteral("cannot write %1").arg(pdf));
-                return CannotRead;
-            }
-        }
-    } catch (const Exception& e) {
-        Error(e.Message);
-        return CannotRead;
     }
-    return v.AnyFailure() ? SomeFail : AllPass;
+    judgeInput.Dut = AppSettings.DutDescription;
+    if (readable) {
+        const TCompanionReadResult record = ReadCompanionRecord(recordPath);
+        if (record.Outcome == TCompanionRead::Read)
+            judgeInput.Record = record.Record;
+        else if (record.Outcome == TCompanionRead::Unreadable)
+            Error(QStringLiteral("warning: the record %1 cannot be read (%2); what it holds is unknown").arg(recordPath, record.Reason));
+        else
+            Error(QStringLiteral("note: no record %1; the step count, PWR_OK and mains voltage are unknown").arg(recordPath));
+    }
+    QString profileError;
+    const std::optional<TLimitsProfile> profile =
+        ProfileForJudgement(limits, judgeInput.Record, QString(), &profileError);
+    if (!profile) {
+        Error(profileError);
+        return CannotJudge;
+    }
+    judgeInput.Profile = *profile;
+    const TJudgement judgement = JudgeUnit(judgeInput);
+    for (const QString& e : judgement.Errors)
+        Error(e);
+
+    // The verdicts on standard output, unless the JSON goes there.
+    PrintJudgement(json == QLatin1String("-") ? stderr : stdout, judgement);
+
+    const auto failed = [&](const QString& path, const QString& why) {
+        Error(QStringLiteral("cannot write %1: %2").arg(path, why));
+        writeFailed = true;
+    };
+    if (!json.isEmpty()) {
+        const QByteArray bytes = JudgementJson(judgement);
+        QString why;
+        if (json == QLatin1String("-")) {
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+            if (std::fflush(stdout) != 0)
+                failed(QStringLiteral("standard output"), QStringLiteral("write error"));
+        } else if (!WriteWhole(json, bytes, why)) {
+            failed(json, why);
+        } else {
+            Error(QStringLiteral("wrote %1").arg(json));
+        }
+    }
+    if (readable && !csv.isEmpty()) {
+        try {
+            if (!QDir().mkpath(csv))
+                failed(csv, QStringLiteral("cannot create the folder"));
+            else
+                for (const QString& name : WriteCsvFiles(csv, ResultStore, judgeInput.Record))
+                    Error(QStringLiteral("wrote %1").arg(QDir(csv).filePath(name)));
+        } catch (const Exception& e) {
+            Error(e.Message);
+            writeFailed = true;
+        }
+    }
+    if (readable && !pdf.isEmpty()) {
+        TReportContent content;
+        content.Judgement = judgement;
+        content.Date = QDateTime::currentDateTime();
+        content.ProgramVersion = ProgramVersionString();
+        content.Store = &ResultStore;
+        content.Graphs = PaintReportGraphs(&judgement);
+        QString why;
+        if (!WriteReportPdf(pdf, content, &why))
+            failed(pdf, why);
+        else
+            Error(QStringLiteral("wrote %1").arg(pdf));
+    }
+
+    // A failing unit is reported as failing whatever else went wrong.
+    if (judgement.Outcome == TOutcome::Fail)
+        return SomeFail;
+    if (judgement.Outcome != TOutcome::Pass)
+        return CannotJudge;
+    return writeFailed ? CannotWrite : AllPass;
 }
