@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 #include <cstring>
 #include <optional>
 
@@ -173,30 +174,35 @@ private slots:
         QVERIFY(Fixture->Dialogs.Calls.isEmpty());
     }
 
-    // Starting a test clears nothing: the results of every test, its own included, stay as
-    // they were until the stand's point frames replace them one by one.
+    // Starting a test leaves the results of every other test as they were. Its own stay until
+    // the stand's point frames replace them, except the efficiency run's: the stand's
+    // acknowledgement of a new run clears the steps of the one before, so two runs never mix.
     void AStartLeavesTheStoredResultsAlone_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("acknowledgement");  // the stand's answer to the start, if any
-        QTest::newRow("KHX") << "bATStart" << "!AT;#";
-        QTest::newRow("PFC") << "bStartPFC" << "!FAMS;#";
-        QTest::newRow("Noise") << "bStartNoise" << "!NTS;#";
-        QTest::newRow("+5Vstb") << "bSTStart" << "";
+        QTest::addColumn<bool>("clearsItsOwn");
+        QTest::newRow("KHX") << "bATStart" << "!AT;#" << false;
+        QTest::newRow("PFC") << "bStartPFC" << "!FAMS;#" << true;
+        QTest::newRow("Noise") << "bStartNoise" << "!NTS;#" << false;
+        QTest::newRow("+5Vstb") << "bSTStart" << "" << false;
     }
     void AStartLeavesTheStoredResultsAlone()
     {
         QFETCH(QString, button);
         QFETCH(QString, acknowledgement);
+        QFETCH(bool, clearsItsOwn);
         TMForm& form = OpenConnected();
         FillRandomResults();
-        const QByteArray before(reinterpret_cast<const char*>(&ResultStore), sizeof(ResultStore));
+        const auto expected = std::make_unique<TResultStore>(ResultStore);  // 1.3 MB: not on the stack
+        if (clearsItsOwn)
+            std::memset(static_cast<void*>(&expected->EfficiencyRun), 0, sizeof expected->EfficiencyRun);
         form.findChild<QPushButton*>(button)->click();
         QVERIFY(Stand->ReadUntil("#", 2000).endsWith('#'));
         if (!acknowledgement.isEmpty())
             Receive(acknowledgement);
         QVERIFY(Fixture->Dialogs.Calls.isEmpty());
-        QVERIFY(std::memcmp(before.constData(), &ResultStore, sizeof(ResultStore)) == 0);
+        QVERIFY(std::memcmp(expected.get(), &ResultStore, sizeof(ResultStore)) == 0);
     }
 };
 
