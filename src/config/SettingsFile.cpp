@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "config/IniFile.h"
+#include "core/AppPaths.h"
 #include "core/Conversions.h"
 #include "core/ProgramState.h"
 
@@ -176,7 +177,7 @@ const std::array<QString, 7> AutoTestKeys = {
 
 } // namespace
 
-QString SettingsFilePath() { return AppDir + QStringLiteral("settings.ini"); }
+QString SettingsFilePath() { return SettingsIniPath(); }
 
 void ReadDutDescription(TDutDescription& record, const QString& path) { ReadDut(TIniFile(path), record); }
 

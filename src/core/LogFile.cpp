@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "config/AppSettings.h"
+#include "core/AppPaths.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
 
@@ -29,12 +30,15 @@ void OpenLog()
 {
     if (LogOpen)
         return;
-    const QString folder = AppDir + QStringLiteral("log");
+    QString folder = LogDir();
+    folder.chop(1);
     auto file = std::make_unique<QFile>(
         folder + u'/' + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
         QStringLiteral(".txt"));
-    // One level only: the program's own folder must exist.
-    const bool folderReady = QDir(folder).exists() || QDir().mkdir(folder);
+    // Beside the program one level only: the program's own folder must exist. In the user's
+    // folders the whole path is made, as on first start.
+    const bool folderReady =
+        QDir(folder).exists() || (FilesBesideProgram() ? QDir().mkdir(folder) : QDir().mkpath(folder));
     if (!folderReady || !file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         ShowMessageBox(QStringLiteral("Error initializing log file!"), QStringLiteral("Error"), TDialogIcon::Error);
         return;

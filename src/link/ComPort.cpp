@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "core/AppPaths.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
 
@@ -34,7 +35,7 @@ QString TComPort::ResolveDeviceName(const QString& deviceName)
         return deviceName;
     bool ok = false;
     const int number = deviceName.mid(ComPrefix.size()).toInt(&ok);
-    const QString linked = ProgramDirectory() + QStringLiteral("dev/COM") + deviceName.mid(ComPrefix.size());
+    const QString linked = DeviceLinkDir() + QStringLiteral("COM") + deviceName.mid(ComPrefix.size());
     if (QFileInfo::exists(linked) || QFileInfo(linked).isSymLink())
         return linked;
     return QStringLiteral("/dev/ttyS") + QString::number(ok ? number - 1 : 0);

@@ -28,8 +28,8 @@ public:
     explicit TComPort(QObject* parent = nullptr);
     ~TComPort() override;
 
-    // "\\.\COM3" names AppDir + "dev/COM3" when that exists (a link to /dev/ttyUSB0, a
-    // simulator's pseudo-terminal, ...), otherwise /dev/ttyS2.
+    // "\\.\COM3" names DeviceLinkDir() + "COM3" (AppDir + "dev/COM3" beside the program) when
+    // that exists (a link to /dev/ttyUSB0, a simulator's pseudo-terminal, ...), otherwise /dev/ttyS2.
     static QString ResolveDeviceName(const QString& deviceName);
 
     QString DeviceName() const { return Device; }
