@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QSerialPort;
 
@@ -31,6 +32,13 @@ public:
     // "\\.\COM3" names DeviceLinkDir() + "COM3" (AppDir + "dev/COM3" beside the program) when
     // that exists (a link to /dev/ttyUSB0, a simulator's pseudo-terminal, ...), otherwise /dev/ttyS2.
     static QString ResolveDeviceName(const QString& deviceName);
+    // The message for a device that could not be opened, when the reason is the user's to
+    // mend: nothing there ("No device at ...", with the serial devices that exist), or the
+    // user may not use it ("Permission denied on ...", with the group to join). Empty for any
+    // other reason (the device's own message is clearer then).
+    static QString ExplainOpenFailure(const QString& path);
+    // The serial devices of this computer (their paths), sorted.
+    static QStringList SerialDevices();
 
     QString DeviceName() const { return Device; }
     // Refused while open unless the name stays the same.
