@@ -169,7 +169,7 @@ QStringList DescribeFileLocations(bool shortHome)
         return path;
     };
     if (paths.BesideProgram)
-        return {QStringLiteral("Settings, logs and data: beside the program, in %1").arg(show(paths.ConfigDir))};
+        return {QStringLiteral("Settings, logs and data beside the program: %1").arg(show(paths.ConfigDir))};
     return {QStringLiteral("Settings: %1").arg(show(SettingsIniPath())),
             QStringLiteral("Data: %1").arg(show(paths.DataDir)),
             QStringLiteral("Logs: %1").arg(show(LogDir()))};

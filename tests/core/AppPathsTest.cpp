@@ -243,7 +243,7 @@ private slots:
     void FileLocationsAreDescribedForHelpAndAbout()
     {
         QCOMPARE(DescribeFileLocations(false),
-                 QStringList{"Settings, logs and data: beside the program, in " + Fixture->Dir()});
+                 QStringList{"Settings, logs and data beside the program: " + Fixture->Dir()});
         QTemporaryDir home;
         const TEnvironmentVariable config("XDG_CONFIG_HOME", QString());
         const TEnvironmentVariable data("XDG_DATA_HOME", QString());
