@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <algorithm>
+#include <cstdio>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -29,9 +32,37 @@ constexpr int RightPanelWidth = 165;
 constexpr int StatusBarHeight = 19;
 } // namespace
 
+namespace {
+// Without a window system (the report tool, the benchmarks, the tests) Qt's offscreen platform
+// says "This plugin does not support propagateSizeHints()" every time the window's fixed size
+// changes, which is each graph shown. There is no window manager to tell; the line only
+// buries what the tools print. Every other message passes on unchanged.
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+void DropSizeHintNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (PreviousMessageHandler)
+        PreviousMessageHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+void QuietOffscreenSizeHints()
+{
+    static bool installed = false;
+    if (installed || QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    installed = true;
+    PreviousMessageHandler = qInstallMessageHandler(DropSizeHintNotice);
+}
+} // namespace
+
 TMForm::TMForm(QWidget* parent) : QMainWindow(parent)
 {
     MForm = this;
+    QuietOffscreenSizeHints();
     setObjectName(QStringLiteral("MForm"));
     setWindowTitle(WindowCaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -93,11 +124,37 @@ void TMForm::InstallDigitFilter(QLineEdit* edit) { edit->installEventFilter(this
 
 void TMForm::ResizeWindow(int width, int height)
 {
+    const QSize before = size();
     setFixedSize(std::clamp(width, 1, MaxWindowSize), std::clamp(height, 1, MaxWindowSize));
     // Lay the client area out at once, so a painter that sizes its image from the page sees
     // the new size without waiting for the event loop.
     if (QLayout* layout = this->layout())
         layout->activate();
+    if (isVisible() && (width > before.width() || height > before.height()))
+        KeepOnScreen();
+}
+
+QPoint KeepFrameOnScreen(const QPoint& topLeft, const QSize& frameSize, const QRect& area)
+{
+    int x = topLeft.x();
+    int y = topLeft.y();
+    if (x + frameSize.width() > area.left() + area.width())
+        x = std::max(area.left(), area.left() + area.width() - frameSize.width());
+    if (y + frameSize.height() > area.top() + area.height())
+        y = std::max(area.top(), area.top() + area.height() - frameSize.height());
+    return QPoint(x, y);
+}
+
+void TMForm::KeepOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect frame = frameGeometry();
+    const QSize frameSize = size() + (frame.size() - geometry().size());
+    const QPoint place = KeepFrameOnScreen(frame.topLeft(), frameSize, screen->availableGeometry());
+    if (place != frame.topLeft())
+        move(place);
 }
 
 bool TMForm::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -205,6 +207,24 @@ private slots:
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 2);
         QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains("usage: tarvik-report"));
+    }
+
+    void TheToolPrintsNothingItDoesNotMean()
+    {
+        // Painting the graphs for the report resizes the window each time; without a window
+        // system that must not fill the tool's error output with the platform's notices.
+        Fixture->WriteFile("known.dat", KnownResultFile());
+        QTemporaryDir runtime;  // a session's runtime folder, as a desktop or a cron job has it
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(TARVIK_REPORT, {Fixture->Path("known.dat"), "--pdf", Fixture->Path("known.pdf")});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString());
+        QVERIFY(QFileInfo(Fixture->Path("known.pdf")).size() > 0);
     }
 };
 
