@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <algorithm>
-#include <cstdio>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "core/OffscreenNotices.h"
 #include "core/ProgramState.h"
 #include "ui/Widgets.h"
 
@@ -32,37 +32,11 @@ constexpr int RightPanelWidth = 165;
 constexpr int StatusBarHeight = 19;
 } // namespace
 
-namespace {
-// Without a window system (the report tool, the benchmarks, the tests) Qt's offscreen platform
-// says "This plugin does not support propagateSizeHints()" every time the window's fixed size
-// changes, which is each graph shown. There is no window manager to tell; the line only
-// buries what the tools print. Every other message passes on unchanged.
-QtMessageHandler PreviousMessageHandler = nullptr;
-
-void DropSizeHintNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
-        return;
-    if (PreviousMessageHandler)
-        PreviousMessageHandler(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-void QuietOffscreenSizeHints()
-{
-    static bool installed = false;
-    if (installed || QGuiApplication::platformName() != QLatin1String("offscreen"))
-        return;
-    installed = true;
-    PreviousMessageHandler = qInstallMessageHandler(DropSizeHintNotice);
-}
-} // namespace
-
 TMForm::TMForm(QWidget* parent) : QMainWindow(parent)
 {
     MForm = this;
-    QuietOffscreenSizeHints();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        DropOffscreenNotices();
     setObjectName(QStringLiteral("MForm"));
     setWindowTitle(WindowCaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

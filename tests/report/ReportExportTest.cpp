@@ -211,13 +211,12 @@ private slots:
 
     void TheToolPrintsNothingItDoesNotMean()
     {
-        // Painting the graphs for the report resizes the window each time; without a window
-        // system that must not fill the tool's error output with the platform's notices.
+        // Painting the graphs for the report resizes the window each time, and a tool started
+        // by a script has no session's runtime folder; neither may fill the tool's error
+        // output with the platform's notices.
         Fixture->WriteFile("known.dat", KnownResultFile());
-        QTemporaryDir runtime;  // a session's runtime folder, as a desktop or a cron job has it
-        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.remove("XDG_RUNTIME_DIR");
         QProcess tool;
         tool.setProcessEnvironment(env);
         tool.start(TARVIK_REPORT, {Fixture->Path("known.dat"), "--pdf", Fixture->Path("known.pdf")});

@@ -14,6 +14,7 @@
 #include "autotests/ResultStore.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
+#include "core/OffscreenNotices.h"
 #include "core/ProgramState.h"
 #include "report/CsvExport.h"
 #include "report/TestReport.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
 {
     // No window: the graphs are painted on an offscreen main window.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenNotices();
     QApplication app(argc, argv);
     TConsoleDialogs console;
     InstallDialogs(&console);
