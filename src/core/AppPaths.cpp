@@ -131,7 +131,9 @@ QStringList PrepareUserFolders()
     if (paths.BesideProgram)
         return {};
     QStringList problems;
-    for (const QString& dir : {paths.ConfigDir, paths.DataDir, paths.StateDir + QStringLiteral("log/")}) {
+    // dev/ too, so that a link to the stand's device can be made there at once.
+    for (const QString& dir :
+         {paths.ConfigDir + QStringLiteral("dev/"), paths.DataDir, paths.StateDir + QStringLiteral("log/")}) {
         if (!QDir().mkpath(dir))
             problems << QStringLiteral("cannot create %1").arg(dir);
     }

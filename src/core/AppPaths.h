@@ -67,9 +67,9 @@ QString ShippedDataDir();      // the shipped data, or empty when none is found
 // The names of the shipped folders copied into the user's folders on first start.
 QStringList ShippedFolderNames();
 
-// In the user's folders: creates the configuration, data and log folders and copies every
-// shipped file into the same place under the configuration folder where the user has none
-// (a file the user has is never replaced). Beside the program it does nothing. Returns the
+// In the user's folders: creates the configuration folder with its dev/, the data and the log
+// folders, and copies every shipped file into the same place under the configuration folder
+// where the user has none (a file the user has is never replaced). Beside the program it does nothing. Returns the
 // problems met, one line each (empty when all went well); the program runs on regardless.
 QStringList PrepareUserFolders();
 

@@ -219,6 +219,7 @@ private slots:
         QCOMPARE(PrepareUserFolders(), QStringList());
         QCOMPARE(ReadText(home.filePath("cfg/tarvik/limits/ATX 2.x.ini")), QByteArray("[Limits]\n"));
         QCOMPARE(ReadText(home.filePath("cfg/tarvik/limits/own.ini")), QByteArray("mine\n"));
+        QVERIFY(QFileInfo(home.filePath("cfg/tarvik/dev")).isDir());
         QVERIFY(QFileInfo(home.filePath("data/tarvik")).isDir());
         QVERIFY(QFileInfo(home.filePath(".local/state/tarvik/log")).isDir());
         // A second start copies nothing over what the user changed.
