@@ -31,7 +31,8 @@ if [ ! -f build/build.ninja ]; then
 fi
 # Built when something changed, quietly; what the compiler said is shown only when it fails.
 targets=(tarvik tarvik-stand-sim)
-if cmake --build build --target "${targets[@]}" -- -n 2>/dev/null | grep -q '^\['; then
+plan=$(cmake --build build --target "${targets[@]}" -- -n 2>/dev/null || true)
+if grep -q '^\[' <<<"$plan"; then
   echo "run.sh: building"
 fi
 cmake --build build --target "${targets[@]}" >build/run-build.log 2>&1 || { cat build/run-build.log >&2; exit 1; }
