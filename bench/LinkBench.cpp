@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/OffscreenNotices.h"
 #include "BenchReport.h"
 #include "BenchSupport.h"
 #include "autotests/ResultStore.h"
@@ -165,6 +166,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenNotices();  // the offscreen platform's notices are not figures
     QApplication app(argc, argv);
     RegisterTahoma();
     int runs = 3;

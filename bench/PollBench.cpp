@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "core/OffscreenNotices.h"
 #include "BenchReport.h"
 #include "BenchSupport.h"
 #include "core/Definitions.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenNotices();  // the offscreen platform's notices are not figures
     QApplication app(argc, argv);
     RegisterTahoma();
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "core/OffscreenNotices.h"
 #include "BenchReport.h"
 #include "BenchSupport.h"
 #include "StandSimulator.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenNotices();  // the offscreen platform's notices are not figures
     QApplication app(argc, argv);
     RegisterTahoma();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;

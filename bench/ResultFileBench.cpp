@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/OffscreenNotices.h"
 #include "BenchReport.h"
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenNotices();  // the offscreen platform's notices are not figures
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "core/OffscreenNotices.h"
 #include "BenchSupport.h"
 #include "autotests/ResultStore.h"
 #include "core/Dialogs.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenNotices();  // the offscreen platform's notices are not figures
     QApplication app(argc, argv);
     RegisterTahoma();
     const uint64_t polls = argc > 1 ? std::max(1000, atoi(argv[1])) : 36000;

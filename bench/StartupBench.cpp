@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/OffscreenNotices.h"
 #include "BenchReport.h"
 #include "BenchSupport.h"
 #include "core/ProgramState.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     const bool text = argc >= 2 && std::strcmp(argv[1], "text") == 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenNotices();  // the offscreen platform's notices are not figures
     QApplication app(argc, argv);
     QTemporaryDir dir;  // a program directory without settings.ini: the default configuration
     std::unique_ptr<QWidget> window;

@@ -6,12 +6,9 @@
 #include <cmath>
 
 #include "config/IniFile.h"
+#include "core/AppPaths.h"
 #include "core/Conversions.h"
 #include "core/ProgramState.h"
-
-#ifndef TARVIK_SHARE_DIR
-#define TARVIK_SHARE_DIR ""
-#endif
 
 namespace {
 
@@ -91,18 +88,18 @@ const QStringList& ResultKindNames()
     return names;
 }
 
-QString LimitsProfileDir()
+QString LimitsProfileDir() { return LimitsDir(); }
+
+QStringList LimitsProfileFolders()
 {
-    // The operator's folder beside the program first; the build copies the shipped profiles
-    // there. Then the folder beside the executable (the command-line tool's), then the
-    // shipped folder of the source tree.
-    const QStringList candidates = {ProgramDirectory() + QStringLiteral("limits/"),
-                                    QCoreApplication::applicationDirPath() + QStringLiteral("/limits/"),
-                                    QStringLiteral(TARVIK_SHARE_DIR "/limits/")};
-    for (const QString& dir : candidates)
-        if (dir != QLatin1String("/limits/") && QFileInfo(dir).isDir())
-            return dir;
-    return candidates.first();
+    QStringList folders = {LimitsProfileDir()};
+    const QString shipped = ShippedDataDir();
+    if (!shipped.isEmpty()) {
+        const QString shippedLimits = shipped + QStringLiteral("limits/");
+        if (QFileInfo(shippedLimits).absoluteFilePath() != QFileInfo(folders.first()).absoluteFilePath())
+            folders << shippedLimits;
+    }
+    return folders;
 }
 
 QString DefaultLimitsProfileName() { return QStringLiteral("ATX 2.x"); }
@@ -110,8 +107,11 @@ QString DefaultLimitsProfileName() { return QStringLiteral("ATX 2.x"); }
 QStringList LimitsProfileNames()
 {
     QStringList names;
-    for (const QFileInfo& file : QDir(LimitsProfileDir()).entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name))
-        names << file.completeBaseName();
+    for (const QString& folder : LimitsProfileFolders())
+        for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name))
+            if (!names.contains(file.completeBaseName()))
+                names << file.completeBaseName();
+    names.sort();
     return names;
 }
 
@@ -125,11 +125,13 @@ std::optional<TLimitsProfile> LoadLimitsProfile(const QString& nameOrPath, QStri
     if (nameOrPath.trimmed().isEmpty())
         return fail(QStringLiteral("no limits profile named"));
     QString path = nameOrPath;
-    if (!QFileInfo(path).isFile())
-        path = LimitsProfileDir() + nameOrPath + QStringLiteral(".ini");
+    const QStringList folders = LimitsProfileFolders();
+    for (int n = 0; n < folders.size() && !QFileInfo(path).isFile(); ++n)
+        path = folders[n] + nameOrPath + QStringLiteral(".ini");
     const QFileInfo info(path);
     if (!info.isFile())
-        return fail(QStringLiteral("limits profile \"%1\" not found (looked in %2)").arg(nameOrPath, LimitsProfileDir()));
+        return fail(QStringLiteral("limits profile \"%1\" not found (looked in %2)")
+                        .arg(nameOrPath, folders.join(QLatin1String(" and "))));
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read limits profile %1: %2").arg(path, probe.errorString()));

@@ -53,15 +53,20 @@ struct TLimitsProfile {
 // The result kinds a profile or --require may name.
 const QStringList& ResultKindNames();
 
-// The folder of the shipped and the operator's limits profiles.
+// The folder of the operator's own limits profiles (beside the program, or in the user's
+// configuration folder when installed).
 QString LimitsProfileDir();
 
+// Where profiles are looked for, in order: the operator's folder, then the shipped one (which
+// the program reads in place when it runs from the build folder).
+QStringList LimitsProfileFolders();
+
 // The profile `nameOrPath` names: a path to an INI file, or a name looked up as NAME.ini in
-// LimitsProfileDir(). Nothing when it cannot be found or read; `error` says why. Keys a file
-// leaves out keep the "ATX 2.x" values.
+// LimitsProfileFolders(), the operator's first. Nothing when it cannot be found or read; `error`
+// says why. Keys a file leaves out keep the "ATX 2.x" values.
 std::optional<TLimitsProfile> LoadLimitsProfile(const QString& nameOrPath, QString* error = nullptr);
 
-// The names of the profiles in LimitsProfileDir(), sorted.
+// The names of the profiles in LimitsProfileFolders(), sorted, each once.
 QStringList LimitsProfileNames();
 
 // The name of the profile used when neither the record nor the operator names one.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "config/IniFile.h"
+#include "core/AppPaths.h"
 #include "core/Conversions.h"
 #include "core/ProgramState.h"
 
@@ -194,7 +195,7 @@ const std::array<QString, 7> AutoTestKeys = {
 
 } // namespace
 
-QString SettingsFilePath() { return AppDir + QStringLiteral("settings.ini"); }
+QString SettingsFilePath() { return SettingsIniPath(); }
 
 QString SettingsFileProblem()
 {

@@ -1,5 +1,5 @@
 #pragma once
-// settings.ini beside the program: every section, key, default and written form, and the
+// settings.ini (beside the program, or in the user's configuration folder: core/AppPaths.h): every section, key, default and written form, and the
 // operations that load and save AppSettings section by section. Each operation opens the file
 // by its full path and works key by key (IniFile.h); nothing is kept between operations.
 //
@@ -15,7 +15,7 @@
 
 #include "config/AppSettings.h"
 
-// AppDir + "settings.ini".
+// Where settings.ini lies: AppDir + "settings.ini" beside the program (SettingsIniPath).
 QString SettingsFilePath();
 
 // What the operator is told when settings.ini exists but cannot be read as text (a file saved

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "config/AppSettings.h"
+#include "core/AppPaths.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
 
@@ -23,7 +24,12 @@ std::unique_ptr<QFile> Log;
 QString LogBaseName;  // this run's file name without ".txt"
 int LogPart = 1;
 
-QString LogFolder() { return AppDir + QStringLiteral("log"); }
+QString LogFolder()
+{
+    QString folder = LogDir();
+    folder.chop(1);  // without its trailing "/"
+    return folder;
+}
 
 QString PartFileName(const QString& base, int part)
 {
@@ -102,8 +108,10 @@ void OpenLog()
     if (LogOpen)
         return;
     const QString folder = LogFolder();
-    // One level only: the program's own folder must exist.
-    const bool folderReady = QDir(folder).exists() || QDir().mkdir(folder);
+    // Beside the program one level only: the program's own folder must exist. In the user's
+    // folders the whole path is made, as on first start.
+    const bool folderReady =
+        QDir(folder).exists() || (FilesBesideProgram() ? QDir().mkdir(folder) : QDir().mkpath(folder));
     if (!folderReady ||
         OpenPart(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")), 1)) {
         ShowMessageBox(QStringLiteral("Error initializing log file!"), QStringLiteral("Error"), TDialogIcon::Error);

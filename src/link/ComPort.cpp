@@ -3,13 +3,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QStringList>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "core/AppPaths.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
 
@@ -34,7 +39,7 @@ QString TComPort::ResolveDeviceName(const QString& deviceName)
         return deviceName;
     bool ok = false;
     const int number = deviceName.mid(ComPrefix.size()).toInt(&ok);
-    const QString linked = ProgramDirectory() + QStringLiteral("dev/COM") + deviceName.mid(ComPrefix.size());
+    const QString linked = DeviceLinkDir() + QStringLiteral("COM") + deviceName.mid(ComPrefix.size());
     if (QFileInfo::exists(linked) || QFileInfo(linked).isSymLink())
         return linked;
     return QStringLiteral("/dev/ttyS") + QString::number(ok ? number - 1 : 0);
@@ -113,13 +118,57 @@ void TComPort::Open()
     Port->setReadBufferSize(ComReadBufferLimit);
     const TFlowControl flowControl(path);
     if (!Port->open(QIODevice::ReadWrite)) {
-        const QString message = Port->errorString();
+        QString message = ExplainOpenFailure(path);
+        if (message.isEmpty())
+            message = Port->errorString();
         Port->clearError();
         Fail(message);
     }
     flowControl.Restore(Port->handle());
     Port->clear();  // purge whatever waited in the driver's queues
     RaisePriority();
+}
+
+QString TComPort::ExplainOpenFailure(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info{};
+    if (::stat(native.constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return QString();
+        // Nothing there: say which device was meant and which ones there are.
+        QString where = path;
+        const QFileInfo link(path);
+        if (link.isSymLink())
+            where = QStringLiteral("%1 (linked as %2)").arg(link.symLinkTarget(), path);
+        const QStringList devices = SerialDevices();
+        return QStringLiteral("No device at %1. %2")
+            .arg(where, devices.isEmpty()
+                            ? QStringLiteral("No serial devices were found on this computer.")
+                            : QStringLiteral("Serial devices on this computer: %1.").arg(devices.join(QStringLiteral(", "))));
+    }
+    // Asked of the device itself: a device in use or refusing the line settings is not a
+    // question of permission, and the device's own message says more then.
+    if (::access(native.constData(), R_OK | W_OK) == 0 || errno != EACCES)
+        return QString();
+    QString groupName = QStringLiteral("dialout");
+    if (info.st_gid != 0) {
+        if (const struct group* entry = ::getgrgid(info.st_gid))
+            groupName = QString::fromLocal8Bit(entry->gr_name);
+    }
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return QStringLiteral("Permission denied on %1: add your user to the group '%2' (sudo usermod -aG %2 $USER) and log in again")
+        .arg(device.isEmpty() ? path : device, groupName);
+}
+
+QStringList TComPort::SerialDevices()
+{
+    QStringList devices;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& port : ports)
+        devices << port.systemLocation();
+    devices.sort();
+    return devices;
 }
 
 void TComPort::Close()

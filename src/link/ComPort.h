@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QSerialPort;
 
@@ -29,9 +30,16 @@ public:
     explicit TComPort(QObject* parent = nullptr);
     ~TComPort() override;
 
-    // "\\.\COM3" names AppDir + "dev/COM3" when that exists (a link to /dev/ttyUSB0, a
-    // simulator's pseudo-terminal, ...), otherwise /dev/ttyS2.
+    // "\\.\COM3" names DeviceLinkDir() + "COM3" (AppDir + "dev/COM3" beside the program) when
+    // that exists (a link to /dev/ttyUSB0, a simulator's pseudo-terminal, ...), otherwise /dev/ttyS2.
     static QString ResolveDeviceName(const QString& deviceName);
+    // The message for a device that could not be opened, when the reason is the user's to
+    // mend: nothing there ("No device at ...", with the serial devices that exist), or the
+    // user may not use it ("Permission denied on ...", with the group to join). Empty for any
+    // other reason (the device's own message is clearer then).
+    static QString ExplainOpenFailure(const QString& path);
+    // The serial devices of this computer (their paths), sorted.
+    static QStringList SerialDevices();
 
     QString DeviceName() const { return Device; }
     // The port as the operator knows it: "COM1" for "\\.\COM1", otherwise the device name.

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "core/AppPaths.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
 #include "ui/JpegImage.h"
@@ -27,6 +29,8 @@ static void LoadUiResources()
 }
 
 namespace {
+constexpr int PanelWidth = 300;
+constexpr int PanelHeight = 148;
 const char* const MakerText = "(c) Tarvik Test Systems, 2010-";
 // The address as the link shows it, without the scheme, which would not fit the 100 pixels
 // left of the dialog in bold "Tahoma". The tooltip shows the whole address.
@@ -76,11 +80,11 @@ TAboutForm::TAboutForm(QWidget* parent)
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(300, 148);
+    setFixedSize(PanelWidth, PanelHeight);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, 300, 148);
+    Panel1->setGeometry(0, 0, PanelWidth, PanelHeight);
     Panel1->setAutoFillBackground(true);
     QPalette white = Panel1->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -122,6 +126,15 @@ TAboutForm::TAboutForm(QWidget* parent)
     bOK->setDefault(true);
     connect(bOK, &QPushButton::clicked, this, &TAboutForm::bOKClick);
 
+    FilesPanel = new QWidget(this);
+    FilesPanel->setObjectName(QStringLiteral("FilesPanel"));
+    FilesPanel->setAutoFillBackground(true);
+    FilesPanel->setPalette(white);
+    FilesLabel = PlaceLabel(new QLabel(FilesPanel), "FilesLabel", 8, 0);
+    QPalette grey = FilesLabel->palette();
+    grey.setColor(QPalette::WindowText, QColor(96, 96, 96));
+    FilesLabel->setPalette(grey);
+
     FormCreate();
 }
 
@@ -132,6 +145,26 @@ void TAboutForm::FormCreate()
         VersionLabel->adjustSize();
         MakerLabel->setText(QLatin1String(MakerText) + QDate::currentDate().toString(QStringLiteral("yyyy")));
         MakerLabel->adjustSize();
+        const QStringList lines = DescribeFileLocations(true);
+        QStringList shown;
+        const QFontMetrics metrics = FilesLabel->fontMetrics();
+        const int room = PanelWidth - 16;
+        for (const QString& line : lines) {
+            // "Settings: /a/long/path" that does not fit goes on two lines, the path shortened
+            // in the middle where it still does not.
+            const int split = line.indexOf(QStringLiteral(": "));
+            if (metrics.horizontalAdvance(line) <= room || split < 0) {
+                shown << metrics.elidedText(line, Qt::ElideMiddle, room);
+                continue;
+            }
+            shown << line.left(split + 1);
+            shown << QStringLiteral("  ") + metrics.elidedText(line.mid(split + 2), Qt::ElideMiddle, room - 8);
+        }
+        FilesLabel->setText(shown.join(u'\n'));
+        FilesLabel->setToolTip(DescribeFileLocations(false).join(u'\n'));
+        FilesLabel->adjustSize();
+        FilesPanel->setGeometry(0, PanelHeight, PanelWidth, FilesLabel->height() + 6);
+        setFixedSize(PanelWidth, PanelHeight + FilesPanel->height());
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The about dialog: product name, version, the maker's line with its span of years, the
-// maker's logo and a link to the maker's web site. The main window makes it once and shows
+// maker's logo and a link to the maker's web site, and beneath them where the files of this
+// run lie. The main window makes it once and shows
 // the same dialog every time "About" is chosen.
 
 #include <QDialog>
@@ -46,6 +47,10 @@ public:
     TAboutClickLabel* Label2 = nullptr;  // the web address as a link
     TAboutClickLabel* Image2 = nullptr;  // the logo
     QPushButton* bOK = nullptr;
+    // Below the panel: where this run keeps its settings, data and logs (a line each, long
+    // paths shortened in the middle; the whole path as the tooltip).
+    QWidget* FilesPanel = nullptr;
+    QLabel* FilesLabel = nullptr;
 
 public slots:
     // Fills in the texts that depend on the run: the version and this year. Runs once, when

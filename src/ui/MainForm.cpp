@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,10 +14,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
+#include "core/OffscreenNotices.h"
 #include "core/ProgramState.h"
 #include "ui/Widgets.h"
 
@@ -32,6 +35,8 @@ constexpr int StatusBarHeight = 19;
 TMForm::TMForm(QWidget* parent) : QMainWindow(parent)
 {
     MForm = this;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        DropOffscreenNotices();
     setObjectName(QStringLiteral("MForm"));
     setWindowTitle(WindowCaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -93,11 +98,37 @@ void TMForm::InstallDigitFilter(QLineEdit* edit) { edit->installEventFilter(this
 
 void TMForm::ResizeWindow(int width, int height)
 {
+    const QSize before = size();
     setFixedSize(std::clamp(width, 1, MaxWindowSize), std::clamp(height, 1, MaxWindowSize));
     // Lay the client area out at once, so a painter that sizes its image from the page sees
     // the new size without waiting for the event loop.
     if (QLayout* layout = this->layout())
         layout->activate();
+    if (isVisible() && (width > before.width() || height > before.height()))
+        KeepOnScreen();
+}
+
+QPoint KeepFrameOnScreen(const QPoint& topLeft, const QSize& frameSize, const QRect& area)
+{
+    int x = topLeft.x();
+    int y = topLeft.y();
+    if (x + frameSize.width() > area.left() + area.width())
+        x = std::max(area.left(), area.left() + area.width() - frameSize.width());
+    if (y + frameSize.height() > area.top() + area.height())
+        y = std::max(area.top(), area.top() + area.height() - frameSize.height());
+    return QPoint(x, y);
+}
+
+void TMForm::KeepOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect frame = frameGeometry();
+    const QSize frameSize = size() + (frame.size() - geometry().size());
+    const QPoint place = KeepFrameOnScreen(frame.topLeft(), frameSize, screen->availableGeometry());
+    if (place != frame.topLeft())
+        move(place);
 }
 
 bool TMForm::eventFilter(QObject* watched, QEvent* event)

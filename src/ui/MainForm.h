@@ -47,6 +47,9 @@ public:
     // Gives the window (menu bar, client area and status bar) this outer size; the page control
     // and the right-hand panel follow. The user cannot resize the window; the program does.
     void ResizeWindow(int width, int height);
+    // Moves the window back onto its screen where it has grown past the screen's edge
+    // (KeepFrameOnScreen).
+    void KeepOnScreen();
 
     // --- right-hand panel ---------------------------------------------------------------
     QFrame* RPanel = nullptr;
@@ -231,6 +234,12 @@ private:
 
     bool Finalized = false;
 };
+
+// Where a window frame of `frameSize` standing at `topLeft` goes to stay on the screen area
+// `area`: a window that grows right and down from its place moves left and up as far as it
+// must, never past the area's left or top edge (a window larger than the screen keeps its
+// top-left corner on it). Its size is not touched: the graph needs it.
+QPoint KeepFrameOnScreen(const QPoint& topLeft, const QSize& frameSize, const QRect& area);
 
 // The one main window of the program, from its construction to its destruction.
 inline TMForm* MForm = nullptr;

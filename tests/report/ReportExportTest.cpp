@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -250,6 +252,27 @@ private slots:
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 2);
         QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains("usage: tarvik-report"));
+    }
+
+    void TheToolPrintsNothingItDoesNotMean()
+    {
+        // Painting the graphs for the report resizes the window each time, and a tool started
+        // by a script has no session's runtime folder; neither may fill the tool's error
+        // output with the platform's notices.
+        Fixture->WriteFile("known.dat", KnownResultFile());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(TARVIK_REPORT, {Fixture->Path("known.dat"), "--pdf", Fixture->Path("known.pdf")});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        // Only the tool's own lines ("tarvik-report: wrote ...").
+        const QStringList lines = QString::fromUtf8(tool.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines)
+            QVERIFY2(line.startsWith("tarvik-report: "), qPrintable(line));
+        QVERIFY(lines.contains("tarvik-report: wrote " + Fixture->Path("known.pdf")));
+        QVERIFY(QFileInfo(Fixture->Path("known.pdf")).size() > 0);
     }
 };
 

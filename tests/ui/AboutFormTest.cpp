@@ -11,6 +11,7 @@
 
 #include "ProgramFixture.h"
 #include "TestRegistry.h"
+#include "core/AppPaths.h"
 #include "core/ProgramState.h"
 #include "ui/AboutForm.h"
 #include "ui/Fonts.h"
@@ -161,7 +162,9 @@ private slots:
         TAboutForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.size(), QSize(300, 148));
+        // The panel keeps its 300 x 148; the strip naming the file folders sits beneath it.
+        QCOMPARE(form.size(), QSize(300, 148 + form.FilesPanel->height()));
+        QCOMPARE(form.FilesPanel->geometry().topLeft(), QPoint(0, 148));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QWidget* control = form.findChild<QWidget*>(name);
         QVERIFY2(control, qPrintable(name));
@@ -170,6 +173,22 @@ private slots:
             QCOMPARE(control->size(), place.size());
         const QPoint centre = form.screen()->availableGeometry().center();
         QVERIFY((form.frameGeometry().center() - centre).manhattanLength() <= 2);
+    }
+
+    void TheFileFoldersAreNamedBeneathThePanel()
+    {
+        TAboutForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Beside the program (the fixture's folder): one line naming it; the whole text as the
+        // tooltip, the line itself shortened in the middle where it would not fit.
+        QCOMPARE(form.FilesLabel->toolTip(),
+                 "Settings, logs and data beside the program: " + Fixture->Dir());
+        QCOMPARE(form.FilesLabel->text().section('\n', 0, 0), QString("Settings, logs and data beside the program:"));
+        QVERIFY2(form.FilesLabel->text().section('\n', 1).startsWith("  /"), qPrintable(form.FilesLabel->text()));
+        QVERIFY(form.FilesLabel->geometry().right() < 300);
+        QVERIFY(form.FilesPanel->isVisible() && form.FilesLabel->height() > 0);
+        QCOMPARE(form.FilesPanel->geometry().bottom(), form.height() - 1);
     }
 
     void LinkLooksLikeALink()

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -45,6 +46,47 @@ class WindowShellTest : public QObject {
 private slots:
     void init() { Fixture.emplace(); }
     void cleanup() { TARVIK_FINISH_WINDOW(Fixture); }
+
+    void AGrowingWindowMovesBackOntoItsScreen_data()
+    {
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("expected");
+        const QRect wide(0, 0, 1600, 900);
+        QTest::newRow("the KHX map on a 1,600-px screen: moved left")
+            << QPoint(297, 170) << QSize(1325, 834) << wide << QPoint(275, 66);
+        QTest::newRow("fits where it stands: stays") << QPoint(100, 20) << QSize(1325, 700) << wide << QPoint(100, 20);
+        QTest::newRow("exactly to the edge: stays") << QPoint(275, 0) << QSize(1325, 900) << wide << QPoint(275, 0);
+        QTest::newRow("wider than the screen: at its left edge")
+            << QPoint(297, 170) << QSize(1700, 700) << wide << QPoint(0, 170);
+        QTest::newRow("a second screen to the right, below a panel")
+            << QPoint(1900, 300) << QSize(1325, 700) << QRect(1600, 28, 1920, 1052) << QPoint(1900, 300);
+        QTest::newRow("a second screen, grown past its right edge")
+            << QPoint(2500, 300) << QSize(1325, 834) << QRect(1600, 28, 1920, 1052) << QPoint(2195, 246);
+        QTest::newRow("taller than the area: at its top edge")
+            << QPoint(297, 170) << QSize(1083, 1200) << QRect(0, 28, 1600, 872) << QPoint(297, 28);
+    }
+    void AGrowingWindowMovesBackOntoItsScreen()
+    {
+        QFETCH(QPoint, place);
+        QFETCH(QSize, frame);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, expected);
+        QCOMPARE(KeepFrameOnScreen(place, frame, area), expected);
+    }
+
+    void TheKhxMapKeepsTheSidePanelOnTheScreen()
+    {
+        TMForm& form = Fixture->Open();
+        const QRect area = form.screen()->availableGeometry();
+        QCOMPARE(form.pos(), QPoint(297, 170));
+        form.PC->setCurrentWidget(form.TabKHX);
+        QCOMPARE(form.width(), 1325);  // what the map needs, however small the screen
+        const QRect frame = form.frameGeometry();
+        QCOMPARE(frame.topLeft(), KeepFrameOnScreen(QPoint(297, 170), frame.size(), area));
+        QVERIFY(frame.right() <= area.right() || frame.left() == area.left());
+    }
 
     void TheWindowsFrame()
     {

@@ -16,6 +16,7 @@
 #include "core/Conversions.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
+#include "core/OffscreenNotices.h"
 #include "core/ProgramState.h"
 #include "report/CsvExport.h"
 #include "report/JudgementJson.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
 {
     // No window: the graphs are painted on an offscreen main window.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    DropOffscreenNotices();
     QApplication app(argc, argv);
     TConsoleDialogs console;
     InstallDialogs(&console);
