@@ -263,7 +263,7 @@ bool TResultsDb::Store(const TUnitRecord& record)
         TQuery item(ConnectionName);
         item.Prepare(QStringLiteral("INSERT INTO items (unit_id, item, rail, value, lower_limit, upper_limit, verdict)"
                                     " VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (const TJudgedItem& judged : record.Items)
+        for (const TRecordItem& judged : record.Items)
             item.Bind(id)
                 .Bind(judged.Item)
                 .Bind(judged.Rail)

@@ -48,7 +48,7 @@ QString RequiredText(const QJsonObject& json, const char* key)
 QJsonObject RecordToJson(const TUnitRecord& record)
 {
     QJsonArray items;
-    for (const TJudgedItem& item : record.Items)
+    for (const TRecordItem& item : record.Items)
         items.append(QJsonObject{{"item", item.Item},
                                  {"rail", item.Rail},
                                  {"value", OptionalNumber(item.Value)},

@@ -18,7 +18,7 @@ public:
 };
 
 // One judged item: a limit check on one rail or one quantity of the unit.
-struct TJudgedItem {
+struct TRecordItem {
     QString Item;                  // e.g. "deviation", "ripple", "pwrok", "efficiency_50"
     QString Rail;                  // e.g. "+12V1"; empty for an item of the whole unit
     std::optional<double> Value;   // none: not measured
@@ -43,7 +43,7 @@ struct TUnitRecord {
     QString RecordFile;
     QString ReportFile;
     QString JudgementFile;
-    std::vector<TJudgedItem> Items;
+    std::vector<TRecordItem> Items;
 };
 
 // A new unique id for a record.

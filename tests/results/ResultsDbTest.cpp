@@ -18,7 +18,7 @@ QDateTime At(int day, int hour = 8, int minute = 0)
 }
 
 TUnitRecord Unit(const QString& serial, const QString& verdict, const QDateTime& started,
-                 std::vector<TJudgedItem> items = {}, const QString& model = "ATX-650")
+                 std::vector<TRecordItem> items = {}, const QString& model = "ATX-650")
 {
     TUnitRecord record;
     record.Uid = NewRecordUid();
@@ -37,7 +37,7 @@ TUnitRecord Unit(const QString& serial, const QString& verdict, const QDateTime&
     return record;
 }
 
-TJudgedItem Deviation(double volts, const QString& verdict = "PASS")
+TRecordItem Deviation(double volts, const QString& verdict = "PASS")
 {
     return {"voltage", "+12V1", volts, 11.16, 12.6, verdict};
 }
