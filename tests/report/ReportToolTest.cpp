@@ -18,91 +18,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "ReportTool.h"
 #include "ResultFileBytes.h"
 #include "TestRegistry.h"
 
 using namespace ResultBytes;
+using namespace ReportTool;
 
 namespace {
-
-constexpr qint64 FileSize = 1323754;
-constexpr qint64 RatiosOffset = 1320000;
-constexpr qint64 ThermalOffset = 1320400;
-constexpr qint64 DutOffset = 1322000;
-constexpr qint64 StandbyOffset = 1322154;
-
-const float Nominal[12] = {0, 3.3f, 5.0f, 5.0f, 12, 12, 12, 12, 12, 12, 12, 12};
-
-void Step(QByteArray& file, int step, int powerFactor, int efficiency)
-{
-    file[RatiosOffset + 2 * step] = char(powerFactor);
-    file[RatiosOffset + 2 * step + 1] = char(efficiency);
-}
-
-// A unit that passes "ATX 2.x": the rails it has (+3.3V, +5V, +5Vstb, +12V1) nominal at two
-// points of the map, ripple well within limits, an efficiency run of 200 steps (Platinum at
-// 115 V: 90/92/89 at 20/50/100 %), a +5Vstb run within 5 % up to its rated current.
-QByteArray GoodFile()
-{
-    QByteArray file(FileSize, '\0');
-    for (int point : {0, 11999})
-        for (int k = 1; k <= 4; ++k) {
-            PutFloat(file, CrossLoadOffset(k, point), Nominal[k]);
-            PutFloat(file, CrossLoadOffset(k, point) + 4, 5.0f);
-            PutWord(file, NoiseOffset(k, point), 20);
-        }
-    Step(file, 19, 95, 85);
-    Step(file, 39, 95, 90);
-    Step(file, 99, 96, 92);
-    Step(file, 199, 98, 89);
-    PutFloat(file, ThermalOffset + 8 * 19, 35.5f);
-    file[DutOffset] = char(7);
-    std::memcpy(file.data() + DutOffset + 1, "Voltaic", 7);
-    file[DutOffset + 93] = char(6);
-    std::memcpy(file.data() + DutOffset + 94, "SN0042", 6);
-    for (int s = 0; s < 10; ++s) {
-        PutFloat(file, StandbyOffset + 8 * s, 5.02f);
-        PutFloat(file, StandbyOffset + 8 * s + 4, 0.25f * (s + 1));
-    }
-    return file;
-}
-
-QByteArray Record(const QJsonObject& extra)
-{
-    QJsonObject record{{"format", "tarvik-companion-record"}, {"version", 1}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        record.insert(it.key(), it.value());
-    return QJsonDocument(record).toJson();
-}
-
-QJsonObject EfficiencySteps(int steps)
-{
-    return QJsonObject{{"runs", QJsonObject{{"efficiency", QJsonObject{{"steps", steps}}}}}};
-}
-
-struct TToolRun {
-    int ExitCode = -1;
-    QByteArray Stdout;
-    QString Stderr;
-};
-
-TToolRun RunTool(const QStringList& arguments, qint64 fileSizeLimit = 0)
-{
-    QProcess tool;
-    if (fileSizeLimit > 0)
-        tool.setChildProcessModifier([fileSizeLimit] {
-            // A full disk after this many bytes of any file: writes fail with EFBIG.
-            signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit;
-            limit.rlim_cur = limit.rlim_max = rlim_t(fileSizeLimit);
-            setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    tool.start(TARVIK_REPORT, arguments);
-    if (!tool.waitForFinished(120000))
-        return {};
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, tool.readAllStandardOutput(),
-            QString::fromUtf8(tool.readAllStandardError())};
-}
 
 // "phase/measurement" -> its verdict in the JSON judgement.
 QString VerdictOf(const QJsonObject& judgement, const QString& path)
@@ -473,7 +396,7 @@ private slots:
     {
         TToolRun run = RunTool({"--help"});
         QCOMPARE(run.ExitCode, 0);
-        for (const char* word : {"--require", "--json", "--limits", "--mains", "Exit codes"})
+        for (const char* word : {"--require", "--json", "--limits", "--mains", "--db", "Exit codes"})
             QVERIFY2(run.Stdout.contains(word), word);
         run = RunTool({"--version"});
         QCOMPARE(run.ExitCode, 0);

@@ -2,6 +2,7 @@
 // file, without a window, for production lines that archive every unit. See --help.
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "autotests/CompanionRecord.h"
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
+#include "core/AppPaths.h"
 #include "core/Conversions.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
@@ -23,6 +25,8 @@
 #include "config/LimitsProfile.h"
 #include "report/TestReport.h"
 #include "report/Verdicts.h"
+#include "results/JudgedRecord.h"
+#include "results/ResultsDb.h"
 #include "ui/Fonts.h"
 #include "ui/MainForm.h"
 
@@ -35,10 +39,19 @@ constexpr int CannotWrite = 3;
 
 const char* const UsageText =
     "usage: tarvik-report RESULT.dat [options]\n"
+    "       tarvik-report --db [FILE.db] RESULT.dat... [--limits PROFILE] [--mains V] [--require LIST]\n"
     "\n"
     "Judges a result file (and its companion record RESULT.json, when it is there) against a\n"
     "limits profile and prints every verdict.\n"
     "\n"
+    "  --db [FILE.db]      import the result files given into the results database FILE.db\n"
+    "                      (SQLite; created on first use; --db=FILE for a name ending in .dat;\n"
+    "                      without FILE the program's own results.db): each unit is judged and\n"
+    "                      stored as one record with its items, once: a file imported again\n"
+    "                      (same bytes, same record) stores nothing new. One line per file on\n"
+    "                      stderr. A file that cannot be judged is stored as an ERROR record; a\n"
+    "                      file that cannot be read, or is not a result file at all, is not\n"
+    "                      imported\n"
     "  --pdf FILE          write the report as a PDF test sheet\n"
     "  --csv DIR           write crossload.csv, noise.csv, efficiency.csv, standby.csv into DIR\n"
     "  --json FILE         write the whole judgement as JSON (- for standard output)\n"
@@ -52,7 +65,11 @@ const char* const UsageText =
     "Exit codes: 0 every verdict passes; 1 any verdict fails; 2 the input cannot be judged\n"
     "(missing, unreadable, no measurement, a required result kind not measured, a run that was\n"
     "stopped, bad options); 3 an output could not be written. Outputs replace their targets only\n"
-    "when complete.\n";
+    "when complete.\n"
+    "With --db, whatever the units' verdicts: 0 every file is in the database (stored now or\n"
+    "before); 2 a file was not imported (missing, unreadable, not a result file) or bad options;\n"
+    "3 the database could not be opened or refused a record. The highest code met is returned;\n"
+    "every other file is still imported.\n";
 
 void Error(const QString& text) { std::fprintf(stderr, "tarvik-report: %s\n", qPrintable(text)); }
 
@@ -78,7 +95,8 @@ int Usage(const QString& why)
 {
     Error(why);
     std::fprintf(stderr, "usage: tarvik-report RESULT.dat [--pdf FILE] [--csv DIR] [--json FILE|-] [--limits PROFILE] "
-                         "[--mains 115|230] [--require LIST] [--settings FILE] (--help tells more)\n");
+                         "[--mains 115|230] [--require LIST] [--settings FILE]\n"
+                         "       tarvik-report --db [FILE.db] RESULT.dat... (--help tells more)\n");
     return CannotJudge;
 }
 
@@ -125,6 +143,173 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString& why)
     return false;
 }
 
+struct TJudgeOptions {
+    QString Limits;
+    std::optional<double> Mains;
+    std::optional<QStringList> Require;
+};
+
+struct TFileJudgement {
+    bool Readable = true;       // the file could be opened
+    bool NothingRead = false;   // ... and held not one complete block
+    QString RecordPath;         // the companion record, when it was read
+    std::optional<TJudgement> Judgement;  // none: no limits profile to judge by (said on stderr)
+};
+
+// Reads a result file and its companion record into the program's store and judges them.
+TFileJudgement JudgeFile(const QString& input, const TJudgeOptions& options)
+{
+    TFileJudgement out;
+    const QString recordPath = CompanionPath(input);
+    TJudgeInput judgeInput;
+    judgeInput.Store = &ResultStore;
+    judgeInput.Require = options.Require;
+    judgeInput.Mains = options.Mains;
+    const QFileInfo inputInfo(input);
+    if (inputInfo.isDir()) {
+        judgeInput.InputErrors << QStringLiteral("%1 is a folder, not a result file").arg(input);
+        out.Readable = false;
+    } else {
+        const TResultFileReadResult read = ReadResultFile(input);
+        if (read.Outcome == TResultFileRead::CannotOpen) {
+            judgeInput.InputErrors << QStringLiteral("cannot open %1: %2").arg(input, read.Reason);
+            out.Readable = false;
+        } else if (read.Outcome == TResultFileRead::Short) {
+            out.NothingRead = read.FirstMissingBlock == 0;
+            Error(QStringLiteral("warning: %1 is shorter than a result file (%2 bytes); only its complete blocks are used, "
+                                 "%3 read as no data")
+                      .arg(input)
+                      .arg(ResultFileSize)
+                      .arg(read.FirstMissingBlock == 0 ? QStringLiteral("everything")
+                                                       : MissingBlocksText(read.FirstMissingBlock)));
+        }
+    }
+    judgeInput.Dut = AppSettings.DutDescription;
+    if (out.Readable) {
+        const TCompanionReadResult record = ReadCompanionRecord(recordPath);
+        if (record.Outcome == TCompanionRead::Read) {
+            judgeInput.Record = record.Record;
+            out.RecordPath = recordPath;
+        } else if (record.Outcome == TCompanionRead::Unreadable)
+            Error(QStringLiteral("warning: the record %1 cannot be read (%2); what it holds is unknown").arg(recordPath, record.Reason));
+        else
+            Error(QStringLiteral("note: no record %1; the step count, PWR_OK and mains voltage are unknown").arg(recordPath));
+    }
+    QString profileError;
+    const std::optional<TLimitsProfile> profile =
+        ProfileForJudgement(options.Limits, judgeInput.Record, QString(), &profileError);
+    if (!profile) {
+        Error(profileError);
+        return out;
+    }
+    judgeInput.Profile = *profile;
+    out.Judgement = JudgeUnit(judgeInput);
+    return out;
+}
+
+// At most this much of a file takes part in its uid: a whole result file, and a companion
+// record far larger than any the program writes.
+constexpr qint64 RecordBytesRead = 4 * 1024 * 1024;
+
+// The bytes a unit's uid is made of, up to `most`; empty when the file is not there.
+QByteArray Head(const QString& path, qint64 most)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(most);
+}
+
+// Imports result files into the database, each unit once: a file's record has a uid made of
+// its bytes and its companion record's, so importing it again stores nothing new.
+int ImportFiles(const QStringList& files, const QString& databasePath, const TJudgeOptions& options)
+{
+    TResultsDbSettings settings;
+    settings.SqliteFile = databasePath;
+    TResultsDb db(settings);
+    try {
+        db.Open();
+    } catch (const Exception& e) {
+        Error(QStringLiteral("%1 (%2)").arg(e.Message, databasePath));
+        return CannotWrite;
+    }
+    int stored = 0, before = 0, refused = 0, notStored = 0;
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        const auto refuse = [&](const QString& why) {
+            Error(QStringLiteral("%1: not imported: %2").arg(file, why));
+            ++refused;
+        };
+        if (!info.exists()) {
+            refuse(QStringLiteral("no such file"));
+            continue;
+        }
+        if (!info.isFile()) {
+            refuse(info.isDir() ? QStringLiteral("a folder, not a result file") : QStringLiteral("not a regular file"));
+            continue;
+        }
+        const TFileJudgement judged = JudgeFile(file, options);
+        if (!judged.Judgement) {
+            refuse(QStringLiteral("no limits profile to judge it by"));
+            continue;
+        }
+        if (!judged.Readable) {
+            refuse(judged.Judgement->Errors.join(QStringLiteral("; ")));
+            continue;
+        }
+        if (judged.NothingRead) {
+            refuse(QStringLiteral("it holds not one complete block of a result file"));
+            continue;
+        }
+        const TJudgement& judgement = *judged.Judgement;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(Head(file, ResultFileSize));
+        const QByteArray record = Head(CompanionPath(file), RecordBytesRead);
+        if (!record.isEmpty()) {
+            hash.addData(QByteArrayView("\nrecord\n"));
+            hash.addData(record);
+        }
+        TRecordOrigin origin;
+        origin.Uid = QStringLiteral("file-") + QString::fromLatin1(hash.result().toHex());
+        origin.When = info.lastModified().toUTC();
+        origin.DataFile = info.absoluteFilePath();
+        if (!judged.RecordPath.isEmpty())
+            origin.RecordFile = QFileInfo(judged.RecordPath).absoluteFilePath();
+        TUnitRecord unit = UnitRecordOf(judgement, origin);
+        if (unit.Serial.isEmpty()) {
+            // Found again by the file it came from.
+            unit.Serial = info.completeBaseName();
+            Error(QStringLiteral("%1: no serial number in the file or its record; recorded as \"%2\"").arg(file, unit.Serial));
+        }
+        QString verdict = unit.Verdict;
+        if (!judgement.Errors.isEmpty())
+            verdict += QStringLiteral(" (%1)").arg(judgement.Errors.join(QStringLiteral("; ")));
+        else if (!judgement.Aborted.isEmpty())
+            verdict += QStringLiteral(" (not seen to end: %1)").arg(judgement.Aborted.join(QStringLiteral(", ")));
+        try {
+            if (db.Store(unit)) {
+                ++stored;
+                Error(QStringLiteral("%1: %2, serial %3: stored").arg(file, verdict, unit.Serial));
+            } else {
+                ++before;
+                Error(QStringLiteral("%1: %2, serial %3: already in the database, not stored again").arg(file, verdict, unit.Serial));
+            }
+        } catch (const Exception& e) {
+            ++notStored;
+            Error(QStringLiteral("%1: not stored: %2").arg(file, e.Message));
+        }
+    }
+    Error(QStringLiteral("%1: %2 stored, %3 already there, %4 not imported, %5 not stored")
+              .arg(databasePath)
+              .arg(stored)
+              .arg(before)
+              .arg(refused)
+              .arg(notStored));
+    if (notStored > 0)
+        return CannotWrite;
+    return refused > 0 ? CannotJudge : AllPass;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,9 +321,11 @@ int main(int argc, char** argv)
     TConsoleDialogs console;
     InstallDialogs(&console);
     QStringList args = app.arguments().mid(1);
-    QString input, pdf, csv, json, settings, limits;
-    std::optional<double> mains;
-    std::optional<QStringList> require;
+    QString input, pdf, csv, json, settings;
+    TJudgeOptions options;
+    QStringList inputs;
+    bool toDatabase = false;
+    QString database;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
         if (arg == "--help" || arg == "-h") {
@@ -148,6 +335,22 @@ int main(int argc, char** argv)
         if (arg == "--version") {
             std::printf("tarvik-report %s\n", qPrintable(ProgramVersionString()));
             return AllPass;
+        }
+        if (arg == QLatin1String("--db") || arg.startsWith(QLatin1String("--db="))) {
+            if (toDatabase)
+                return Usage(QStringLiteral("--db is given twice"));
+            toDatabase = true;
+            // The database file: "--db=FILE", or the next argument unless it is an option or a
+            // result file; none means the program's own database.
+            if (arg.startsWith(QLatin1String("--db="))) {
+                database = arg.mid(5);
+                if (database.isEmpty())
+                    return Usage(QStringLiteral("--db= needs a database file"));
+            } else if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")) &&
+                       !args.first().endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) {
+                database = args.takeFirst();
+            }
+            continue;
         }
         static const QStringList valued = {"--pdf", "--csv", "--json", "--settings", "--limits", "--mains", "--require"};
         if (valued.contains(arg)) {
@@ -165,12 +368,12 @@ int main(int argc, char** argv)
             else if (arg == "--settings")
                 settings = value;
             else if (arg == "--limits")
-                limits = value;
+                options.Limits = value;
             else if (arg == "--mains") {
                 double volts = 0;
                 if (!TryStrToFloat(value, volts) || !std::isfinite(volts) || volts < 80 || volts > 300)
                     return Usage(QStringLiteral("--mains takes the mains voltage in volts (115 or 230), not \"%1\"").arg(value));
-                mains = volts;
+                options.Mains = volts;
             } else {
                 QStringList kinds;
                 for (const QString& kind : value.toLower().split(u',', Qt::SkipEmptyParts)) {
@@ -179,16 +382,29 @@ int main(int argc, char** argv)
                                          .arg(kind, ResultKindNames().join(u',')));
                     kinds << kind.trimmed();
                 }
-                require = kinds;
+                options.Require = kinds;
             }
-        } else if (!arg.startsWith("--") && input.isEmpty()) {
-            input = arg;
+        } else if (!arg.startsWith("--")) {
+            inputs << arg;
         } else {
             return Usage(QStringLiteral("unknown argument \"%1\"").arg(arg));
         }
     }
-    if (input.isEmpty())
+    if (inputs.isEmpty())
         return Usage(QStringLiteral("no result file given"));
+    if (toDatabase) {
+        if (!pdf.isEmpty() || !csv.isEmpty() || !json.isEmpty())
+            return Usage(QStringLiteral("--db imports result files; --pdf, --csv and --json are made one file at a time"));
+        // The program's own database lies where the program keeps it, not in the tool's
+        // private folder below.
+        if (database.isEmpty()) {
+            database = ResultsDatabasePath();
+            QDir().mkpath(QFileInfo(database).absolutePath());
+        }
+    } else if (inputs.size() > 1) {
+        return Usage(QStringLiteral("one result file at a time (or --db to import several)"));
+    }
+    input = inputs.first();
 
     // No output may replace the result file or its record: such an output is refused (and the
     // unit still judged), like an output that cannot be written.
@@ -224,49 +440,14 @@ int main(int argc, char** argv)
     RegisterTahoma();
     TMForm form;
     form.show();
+    if (toDatabase)
+        return ImportFiles(inputs, database, options);
 
-    TJudgeInput judgeInput;
-    judgeInput.Store = &ResultStore;
-    judgeInput.Require = require;
-    judgeInput.Mains = mains;
-    bool readable = true;
-    const QFileInfo inputInfo(input);
-    if (inputInfo.isDir()) {
-        judgeInput.InputErrors << QStringLiteral("%1 is a folder, not a result file").arg(input);
-        readable = false;
-    } else {
-        const TResultFileReadResult read = ReadResultFile(input);
-        if (read.Outcome == TResultFileRead::CannotOpen) {
-            judgeInput.InputErrors << QStringLiteral("cannot open %1: %2").arg(input, read.Reason);
-            readable = false;
-        } else if (read.Outcome == TResultFileRead::Short) {
-            Error(QStringLiteral("warning: %1 is shorter than a result file (%2 bytes); only its complete blocks are used, "
-                                 "%3 read as no data")
-                      .arg(input)
-                      .arg(ResultFileSize)
-                      .arg(read.FirstMissingBlock == 0 ? QStringLiteral("everything")
-                                                       : MissingBlocksText(read.FirstMissingBlock)));
-        }
-    }
-    judgeInput.Dut = AppSettings.DutDescription;
-    if (readable) {
-        const TCompanionReadResult record = ReadCompanionRecord(recordPath);
-        if (record.Outcome == TCompanionRead::Read)
-            judgeInput.Record = record.Record;
-        else if (record.Outcome == TCompanionRead::Unreadable)
-            Error(QStringLiteral("warning: the record %1 cannot be read (%2); what it holds is unknown").arg(recordPath, record.Reason));
-        else
-            Error(QStringLiteral("note: no record %1; the step count, PWR_OK and mains voltage are unknown").arg(recordPath));
-    }
-    QString profileError;
-    const std::optional<TLimitsProfile> profile =
-        ProfileForJudgement(limits, judgeInput.Record, QString(), &profileError);
-    if (!profile) {
-        Error(profileError);
+    TFileJudgement judged = JudgeFile(input, options);
+    if (!judged.Judgement)
         return CannotJudge;
-    }
-    judgeInput.Profile = *profile;
-    const TJudgement judgement = JudgeUnit(judgeInput);
+    const bool readable = judged.Readable;
+    const TJudgement& judgement = *judged.Judgement;
     for (const QString& e : judgement.Errors)
         Error(e);
 
@@ -295,7 +476,7 @@ int main(int argc, char** argv)
             if (!QDir().mkpath(csv))
                 failed(csv, QStringLiteral("cannot create the folder"));
             else
-                for (const QString& name : WriteCsvFiles(csv, ResultStore, judgeInput.Record))
+                for (const QString& name : WriteCsvFiles(csv, ResultStore, judgement.Record))
                     Error(QStringLiteral("wrote %1").arg(QDir(csv).filePath(name)));
         } catch (const Exception& e) {
             Error(e.Message);
