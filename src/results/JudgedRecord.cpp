@@ -1,5 +1,6 @@
 #include "results/JudgedRecord.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace {
@@ -22,6 +23,19 @@ QString Slug(const QString& text)
 }
 
 } // namespace
+
+QString ResultFileUid(const QByteArray& resultFile, const QByteArray& companionRecord)
+{
+    // The file's length first: no file and record can pass for another pair.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(resultFile.size()) + '\n');
+    hash.addData(resultFile);
+    if (!companionRecord.isEmpty()) {
+        hash.addData(QByteArrayView("\nrecord\n"));
+        hash.addData(companionRecord);
+    }
+    return QStringLiteral("file-") + QString::fromLatin1(hash.result().toHex());
+}
 
 QString RecordVerdictText(TVerdict verdict)
 {

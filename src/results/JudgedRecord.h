@@ -14,6 +14,7 @@
 // verdicts are "PASS", "FAIL", "NOT_MEASURED" and "NOT_PRESENT"; a unit's verdict is its
 // outcome: "PASS", "FAIL", "ERROR" or "ABORTED".
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -43,6 +44,11 @@ struct TItemKey {
     QString Rail;
 };
 TItemKey RecordItemKey(const QString& phase, const QString& judgedName);
+
+// The uid of the record of a result file with its companion record (empty: none), made of their
+// bytes alone: the same unit's files give the same uid wherever and however often they are
+// recorded, so a unit archived by a station and imported later is stored once.
+QString ResultFileUid(const QByteArray& resultFile, const QByteArray& companionRecord);
 
 // "PASS", "FAIL", "NOT_MEASURED", "NOT_PRESENT".
 QString RecordVerdictText(TVerdict verdict);

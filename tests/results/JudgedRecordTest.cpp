@@ -207,6 +207,29 @@ private slots:
         QVERIFY(!unit.Uid.isEmpty());
     }
 
+    void UidOfAResultFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("sameAsFirst");  // as the uid of "abc" with the record "{}"
+        QTest::newRow("the same bytes") << QByteArray("abc") << QByteArray("{}") << true;
+        QTest::newRow("another file") << QByteArray("abd") << QByteArray("{}") << false;
+        QTest::newRow("another record") << QByteArray("abc") << QByteArray("{ }") << false;
+        QTest::newRow("no record") << QByteArray("abc") << QByteArray() << false;
+        QTest::newRow("bytes moved from file to record") << QByteArray("ab") << QByteArray("c{}") << false;
+        QTest::newRow("a record's bytes at the file's end") << QByteArray("abc\nrecord\n{}") << QByteArray() << false;
+    }
+    void UidOfAResultFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, record);
+        QFETCH(bool, sameAsFirst);
+        const QString uid = ResultFileUid(file, record);
+        QCOMPARE(uid == ResultFileUid("abc", "{}"), sameAsFirst);
+        QCOMPARE(uid, ResultFileUid(file, record));
+        QVERIFY(uid.startsWith("file-"));
+    }
+
     // A unit that cannot be judged is still one record, with no items.
     void ErrorUnit()
     {

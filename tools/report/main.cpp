@@ -2,7 +2,6 @@
 // file, without a window, for production lines that archive every unit. See --help.
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -262,15 +261,8 @@ int ImportFiles(const QStringList& files, const QString& databasePath, const TJu
             continue;
         }
         const TJudgement& judgement = *judged.Judgement;
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(Head(file, ResultFileSize));
-        const QByteArray record = Head(CompanionPath(file), RecordBytesRead);
-        if (!record.isEmpty()) {
-            hash.addData(QByteArrayView("\nrecord\n"));
-            hash.addData(record);
-        }
         TRecordOrigin origin;
-        origin.Uid = QStringLiteral("file-") + QString::fromLatin1(hash.result().toHex());
+        origin.Uid = ResultFileUid(Head(file, ResultFileSize), Head(CompanionPath(file), RecordBytesRead));
         origin.When = info.lastModified().toUTC();
         origin.DataFile = info.absoluteFilePath();
         if (!judged.RecordPath.isEmpty())
