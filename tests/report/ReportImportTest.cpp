@@ -179,6 +179,14 @@ private slots:
             << QStringList{"--db", "@none/r.db", "@good.dat"} << 3 << -1 << "cannot be opened";
         QTest::newRow("a database file that is not one")
             << QStringList{"--db", "@bad.db", "@good.dat"} << 3 << -1 << "bad.db";
+        QTest::newRow("a password in the server address")
+            << QStringList{"--db", "postgresql://anna:secret@localhost/results", "@good.dat"} << 2 << -1 << "no password";
+        QTest::newRow("a server address naming no database")
+            << QStringList{"--db", "postgresql://anna@localhost", "@good.dat"} << 2 << -1 << "names no database";
+        QTest::newRow("an unknown part in the server address")
+            << QStringList{"--db", "postgresql:///results?sslmode=require", "@good.dat"} << 2 << -1 << "sslmode";
+        QTest::newRow("a server that is not there")
+            << QStringList{"--db", "postgresql:///results?host=@none", "@good.dat"} << 3 << -1 << "cannot be opened";
         QTest::newRow("no result file") << QStringList{"--db", "@r.db"} << 2 << -1 << "no result file given";
         QTest::newRow("--db with --pdf") << QStringList{"--db", "@r.db", "@good.dat", "--pdf", "@x.pdf"} << 2 << -1 << "--pdf";
         QTest::newRow("an unknown limits profile")
@@ -195,8 +203,11 @@ private slots:
         Write("failing.dat", FailingFile());
         Write("bad.db", QByteArray(4096, 'x'));
         QDir(Dir.path()).mkdir("sub");
-        for (QString& argument : arguments)
-            argument.replace("@", Dir.path() + "/");
+        for (QString& argument : arguments) {
+            if (argument.startsWith("@"))
+                argument = Dir.path() + "/" + argument.mid(1);
+            argument.replace("=@", "=" + Dir.path() + "/");
+        }
         const TToolRun run = RunTool(arguments);
         QCOMPARE(run.ExitCode, exitCode);
         QVERIFY2(run.Stderr.contains(message), qPrintable(run.Stderr));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "PostgresServer.h"
+#include "ReportTool.h"
 #include "TestRegistry.h"
 #include "results/RecordQueue.h"
 #include "results/ResultsDb.h"
@@ -50,6 +51,35 @@ private slots:
         QVERIFY2(Server->Start(), qPrintable(Server->Error()));
     }
     void cleanup() { Server.reset(); }
+
+    // Result files imported by tarvik-report into the shared server, each unit once.
+    void ImportedByTheReportTool()
+    {
+        QTemporaryDir files;
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(files.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QByteArray failing = ReportTool::GoodFile();
+        ResultBytes::PutFloat(failing, ResultBytes::CrossLoadOffset(4, 11999), 12.61f);
+        QVERIFY(write("good.dat", ReportTool::GoodFile()) && write("failing.dat", failing));
+        const QString address = QString("postgresql:///%1?host=%2&user=%3")
+                                    .arg(TPostgresServer::Database(), Server->SocketFolder(), TPostgresServer::User());
+        const QStringList arguments{"--db", address, files.filePath("good.dat"), files.filePath("failing.dat")};
+        const ReportTool::TToolRun first = ReportTool::RunTool(arguments);
+        QVERIFY2(first.ExitCode == 0, qPrintable(first.Stderr));
+        const ReportTool::TToolRun second = ReportTool::RunTool(arguments);
+        QCOMPARE(second.ExitCode, 0);
+        QCOMPARE(second.Stderr.count("already in the database, not stored again"), 2);
+
+        TResultsDb db(Shared(*Server));
+        db.Open();
+        const std::vector<TUnitSummary> units = db.Units(TResultsFilter());
+        QCOMPARE(units.size(), size_t(2));
+        const TYield yield = db.Yield(TResultsFilter());
+        QCOMPARE(yield.Units, 2);
+        QCOMPARE(yield.Passed, 1);
+    }
 
     void TwoStationsWritingAtOnce()
     {

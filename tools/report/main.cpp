@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <cmath>
 #include <cstdio>
 
@@ -50,7 +52,10 @@ const char* const UsageText =
     "                      (same bytes, same record) stores nothing new. One line per file on\n"
     "                      stderr. A file that cannot be judged is stored as an ERROR record; a\n"
     "                      file that cannot be read, or is not a result file at all, is not\n"
-    "                      imported\n"
+    "                      imported. A shared PostgreSQL server instead of a file:\n"
+    "                      --db postgresql://USER@HOST[:PORT]/DATABASE, or for a socket\n"
+    "                      --db 'postgresql:///DATABASE?host=/socket/folder&user=USER'; the\n"
+    "                      password from ~/.pgpass, PGPASSFILE or PGPASSWORD, never here\n"
     "  --pdf FILE          write the report as a PDF test sheet\n"
     "  --csv DIR           write crossload.csv, noise.csv, efficiency.csv, standby.csv into DIR\n"
     "  --json FILE         write the whole judgement as JSON (- for standard output)\n"
@@ -206,6 +211,59 @@ TFileJudgement JudgeFile(const QString& input, const TJudgeOptions& options)
     return out;
 }
 
+// A shared server named by a PostgreSQL connection address:
+// "postgresql://[USER@]HOST[:PORT]/DATABASE", or "postgresql:///DATABASE?host=SOCKET-FOLDER&user=USER&port=PORT".
+// Never a password: libpq reads it from ~/.pgpass (or PGPASSFILE) or PGPASSWORD.
+bool IsServerAddress(const QString& text)
+{
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+std::optional<TResultsDbSettings> ServerSettings(const QString& text, QString& why)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        why = QStringLiteral("\"%1\" is not a server address: %2").arg(text, url.errorString());
+        return std::nullopt;
+    }
+    const QUrlQuery query(url);
+    if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))) {
+        why = QStringLiteral("no password on the command line: put it in ~/.pgpass (or the file PGPASSFILE names) or PGPASSWORD");
+        return std::nullopt;
+    }
+    TResultsDbSettings settings;
+    settings.Driver = QStringLiteral("postgresql");
+    settings.Host = url.host(QUrl::FullyDecoded);
+    settings.User = url.userName(QUrl::FullyDecoded);
+    settings.Port = url.port(5432);
+    settings.Database = url.path(QUrl::FullyDecoded).mid(1);
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("host"))
+            settings.Host = value;
+        else if (key == QLatin1String("user"))
+            settings.User = value;
+        else if (key == QLatin1String("dbname"))
+            settings.Database = value;
+        else if (key == QLatin1String("port")) {
+            bool ok = false;
+            settings.Port = value.toInt(&ok);
+            if (!ok || settings.Port < 1 || settings.Port > 65535) {
+                why = QStringLiteral("the port \"%1\" is not a port number").arg(value);
+                return std::nullopt;
+            }
+        } else {
+            why = QStringLiteral("the server address has an unknown part \"%1\" (host, port, user and dbname are known)").arg(key);
+            return std::nullopt;
+        }
+    }
+    if (settings.Database.isEmpty() || settings.Database.contains(u'/')) {
+        why = QStringLiteral("the server address \"%1\" names no database").arg(text);
+        return std::nullopt;
+    }
+    return settings;
+}
+
 // At most this much of a file takes part in its uid: a whole result file, and a companion
 // record far larger than any the program writes.
 constexpr qint64 RecordBytesRead = 4 * 1024 * 1024;
@@ -224,7 +282,15 @@ QByteArray Head(const QString& path, qint64 most)
 int ImportFiles(const QStringList& files, const QString& databasePath, const TJudgeOptions& options)
 {
     TResultsDbSettings settings;
-    settings.SqliteFile = databasePath;
+    if (IsServerAddress(databasePath)) {
+        QString why;
+        const std::optional<TResultsDbSettings> server = ServerSettings(databasePath, why);
+        if (!server)
+            return Usage(why);
+        settings = *server;
+    } else {
+        settings.SqliteFile = databasePath;
+    }
     TResultsDb db(settings);
     try {
         db.Open();
