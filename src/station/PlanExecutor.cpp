@@ -57,6 +57,7 @@ std::vector<TJudgedItem> JudgeLiveReadings(const TLimitsProfile& profile, int st
         }
         const double deviation = (*v - rail.Nominal) / std::fabs(rail.Nominal) * 100;
         item.Value = AsShown(deviation);
+        item.Source = TValueSource::Live;
         item.Verdict = Within(deviation, item.Low, item.High);
         item.Note = QStringLiteral("live reading %1 V").arg(*v, 0, 'f', 2);
         items.push_back(item);
@@ -77,6 +78,7 @@ TJudgedItem JudgePwrOk(const TLimitsProfile& profile, int stepNumber, std::optio
         return item;
     }
     item.Value = *ms;
+    item.Source = TValueSource::Live;
     item.Verdict = Within(*ms, item.Low, item.High);
     return item;
 }

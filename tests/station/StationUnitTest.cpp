@@ -11,6 +11,7 @@
 #include "TestRegistry.h"
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
+#include "report/JudgementJson.h"
 #include "station/StationUnit.h"
 
 Q_DECLARE_METATYPE(TOutcome)
@@ -60,6 +61,9 @@ private slots:
         QCOMPARE(phase->Items.size(), size_t(1));
         QCOMPARE(phase->Outcome, planItemFails ? TPhaseOutcome::Fail : TPhaseOutcome::Pass);
         QCOMPARE(j.Aborted.join(' ').contains("the line to the stand was lost"), end != TPlanEnd::Completed);
+        const QByteArray json = JudgementJson(j);
+        QVERIFY(json.contains("\"name\": \"plan\""));
+        QCOMPARE(json.contains("\"source\": \"live reading\""), !planItemFails);
     }
 
     void WaitsWithItsOwnResultsUntilWritten()

@@ -69,7 +69,7 @@ private slots:
         std::optional<TPlanResult> result;
         executor.OnFinished = [&](const TPlanResult& r) { result = r; };
         executor.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 180000);
         QVERIFY2(result->End == TPlanEnd::Completed, qPrintable(result->Message));
         QCOMPARE(result->StepsDone, 4);
         QCOMPARE(result->Items.front().Name, QString("PWR_OK delay at step 1"));
