@@ -132,6 +132,18 @@ bool WriteResultFile(const QString& path)
     return file.commit();
 }
 
+QByteArray ResultFileBytes()
+{
+    QByteArray bytes;
+    bytes.reserve(ResultFileSize);
+    for (const TBlock& block : StoreBlocksBeforeDut())
+        bytes.append(static_cast<const char*>(block.Data), block.Size);
+    bytes.append(EncodeDutBlock(AppSettings.DutDescription));
+    const TBlock standby = StandbyBlock();
+    bytes.append(static_cast<const char*>(standby.Data), standby.Size);
+    return bytes;
+}
+
 namespace {
 
 // A result kind that spans one block per load channel: "the cross-load maps of +5V to +12V8".

@@ -39,6 +39,10 @@ QString DataFileName(const QString& chosen);
 // previous file as it was and no partial file behind. False when anything failed.
 bool WriteResultFile(const QString& path);
 
+// The bytes WriteResultFile writes for the store and DUT description in memory: a copy that
+// stays as it is when the store goes on to the next unit.
+QByteArray ResultFileBytes();
+
 // Reads `path` and takes it over as one unit: every block the file holds whole replaces its
 // part of the store (or the DUT description), and every block it lacks (a file that ends early)
 // is cleared to "no measurement", the DUT description to an empty one, so that the results of

@@ -383,6 +383,7 @@ QString SourceText(TValueSource source)
     case TValueSource::Record: return QStringLiteral("companion record");
     case TValueSource::CommandLine: return QStringLiteral("command line");
     case TValueSource::Assumed: return QStringLiteral("assumed");
+    case TValueSource::Live: return QStringLiteral("live reading");
     case TValueSource::None: break;
     }
     return QStringLiteral("none");

@@ -33,8 +33,10 @@ QString VerdictText(TVerdict verdict);  // "PASS", "FAIL", "not measured", "not 
 enum class TOutcome { Pass, Fail, Error, Aborted };
 QString OutcomeText(TOutcome outcome);  // "PASS", "FAIL", "ERROR", "ABORTED"
 
-enum class TValueSource { None, ResultFile, Record, CommandLine, Assumed };
-QString SourceText(TValueSource source);  // "none", "result file", "companion record", "command line", "assumed"
+// Live: read from the stand while a station's test plan ran (PWR_OK, the live checks).
+enum class TValueSource { None, ResultFile, Record, CommandLine, Assumed, Live };
+// "none", "result file", "companion record", "command line", "assumed", "live reading"
+QString SourceText(TValueSource source);
 
 struct TJudgedItem {
     QString Name;                 // "+3.3V deviation", "Efficiency at 50 % load", ...
