@@ -242,8 +242,10 @@ void TResultsWindow::BuildControls()
     for (QChartView* view : {HistogramView, TrendView}) {
         view->setRenderHint(QPainter::Antialiasing);
         view->chart()->legend()->setVisible(false);
-        view->setMinimumHeight(220);
+        view->setMinimumHeight(260);
+        view->chart()->setMargins(QMargins(4, 4, 4, 4));
     }
+    statsPage->setSizes({300, 400});
     Tabs->addTab(statsPage, QStringLiteral("Statistics"));
     auto* comparePage = new QWidget(Tabs);
     auto* compareLayout = new QVBoxLayout(comparePage);
@@ -256,8 +258,7 @@ void TResultsWindow::BuildControls()
                          QStringLiteral("CompareTable"), comparePage);
     compareLayout->addWidget(CompareTable, 1);
     Tabs->addTab(comparePage, QStringLiteral("Compare"));
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({480, 720});
     layout->addWidget(splitter, 1);
 
     SerialTimer = new QTimer(this);
@@ -461,23 +462,33 @@ void TResultsWindow::ShowSelectedItem()
     bars->setBarWidth(1.0);
     bars->append(set);
     histogram->addSeries(bars);
+    // The bins as categories, hidden; beneath them the values, whose range spans the bins exactly.
     auto* binAxis = new QBarCategoryAxis;
     binAxis->append(categories);
-    binAxis->setLabelsAngle(-90);
+    binAxis->setVisible(false);
+    auto* valuesAxis = new QValueAxis;
+    valuesAxis->setTickCount(5);
+    valuesAxis->setRange(bins.Low, bins.Bins.size() > 1 ? bins.High : bins.Low + 1e-9);
+    if (bins.Bins.size() == 1)
+        valuesAxis->setVisible(false);  // one bin of equal values: the title says which
     auto* countAxis = new QValueAxis;
     countAxis->setLabelFormat(QStringLiteral("%d"));
     countAxis->setRange(0, std::max(1, bins.Bins.empty() ? 0 : *std::max_element(bins.Bins.begin(), bins.Bins.end())));
     histogram->addAxis(binAxis, Qt::AlignBottom);
+    histogram->addAxis(valuesAxis, Qt::AlignBottom);
     histogram->addAxis(countAxis, Qt::AlignLeft);
     bars->attachAxis(binAxis);
     bars->attachAxis(countAxis);
-    histogram->setTitle(QStringLiteral("Histogram of %1 (%2 values)").arg(name).arg(values.size()));
+    histogram->setTitle(bins.Bins.size() == 1 && !values.empty()
+                            ? QStringLiteral("Histogram of %1 (%2 values, all %3)").arg(name).arg(values.size()).arg(Number(bins.Low))
+                            : QStringLiteral("Histogram of %1 (%2 values)").arg(name).arg(values.size()));
 
     // The trend: the newest values when there are too many to draw.
     const size_t first = values.size() > size_t(TrendLimit) ? values.size() - size_t(TrendLimit) : 0;
     auto* points = new QScatterSeries;
     points->setObjectName(QStringLiteral("TrendSeries"));
-    points->setMarkerSize(6);
+    points->setMarkerSize(5);
+    points->setBorderColor(Qt::transparent);
     double low = INFINITY, high = -INFINITY;
     for (size_t n = first; n < values.size(); ++n) {
         points->append(double(values[n].Started.toMSecsSinceEpoch()), values[n].Value);
@@ -486,8 +497,7 @@ void TResultsWindow::ShowSelectedItem()
     }
     trend->addSeries(points);
     auto* timeAxis = new QDateTimeAxis;
-    timeAxis->setFormat(QStringLiteral("MM-dd HH:mm"));
-    timeAxis->setLabelsAngle(-90);
+    timeAxis->setTickCount(4);
     auto* valueAxis = new QValueAxis;
     trend->addAxis(timeAxis, Qt::AlignBottom);
     trend->addAxis(valueAxis, Qt::AlignLeft);
@@ -497,6 +507,8 @@ void TResultsWindow::ShowSelectedItem()
         const qint64 start = values[first].Started.toMSecsSinceEpoch();
         const qint64 end = std::max(values.back().Started.toMSecsSinceEpoch(), start + 60000);
         timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(start), QDateTime::fromMSecsSinceEpoch(end));
+        // Days over a long range, hours within a day or two.
+        timeAxis->setFormat(end - start > 2 * 86400000LL ? QStringLiteral("MM-dd") : QStringLiteral("dd HH:mm"));
         // The limits as lines across the trend, in view.
         const auto limitLine = [&](const std::optional<double>& limit, const QString& objectName) {
             if (!limit)
