@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPen>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QtCharts/QScatterSeries>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -293,8 +294,9 @@ void TResultsWindow::SetMessage(const QString& text)
 
 void TResultsWindow::OpenDatabase()
 {
+    const QScopedValueRollback<bool> opening(Opening, true);
     // A database file that is not there means nothing was recorded yet: opening it would make one.
-    if (Settings.Driver == QLatin1String("sqlite") && !QFileInfo(Settings.SqliteFile).isFile()) {
+    if (!DatabaseThere()) {
         SetMessage(QStringLiteral("There are no results yet: no unit has been recorded in %1.")
                        .arg(QDir::toNativeSeparators(Settings.SqliteFile)));
     } else {
@@ -326,6 +328,11 @@ void TResultsWindow::OpenDatabase()
     Refresh();
 }
 
+bool TResultsWindow::DatabaseThere() const
+{
+    return Settings.Driver != QLatin1String("sqlite") || QFileInfo(Settings.SqliteFile).isFile();
+}
+
 TResultsFilter TResultsWindow::Filter() const
 {
     TResultsFilter filter;
@@ -348,6 +355,12 @@ void TResultsWindow::Refresh()
     Listed.clear();
     Stats.clear();
     ShowSelectedItem();
+    // A database recorded since the window opened (or one that could not be opened then) is
+    // tried again.
+    if (!Db && !Opening && DatabaseThere()) {
+        OpenDatabase();
+        return;
+    }
     if (!Db) {
         YieldLabel->setText(QStringLiteral("Yield: -"));
         FirstPassLabel->setText(QStringLiteral("First-pass yield: -"));

@@ -57,7 +57,8 @@ public:
 
     // The filter the controls show.
     TResultsFilter Filter() const;
-    // Asks the database again for the filter the controls show.
+    // Asks the database again for the filter the controls show (opening it first when it was
+    // not there before).
     void Refresh();
     // Whether a database with results was found and opened.
     bool HasDatabase() const { return Db != nullptr; }
@@ -65,6 +66,7 @@ public:
 private:
     void BuildControls();
     void OpenDatabase();
+    bool DatabaseThere() const;
     void ShowStatistics();
     void ShowSelectedItem();
     void ShowCompare();
@@ -78,6 +80,7 @@ private:
     std::vector<TUnitSummary> Listed;
     std::vector<TItemStatistics> Stats;
     TResultsFilter Shown;
+    bool Opening = false;
 
     QCheckBox* FromCheck = nullptr;
     QDateEdit* FromEdit = nullptr;

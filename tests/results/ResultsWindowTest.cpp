@@ -143,8 +143,15 @@ private slots:
         QVERIFY2(message->text().startsWith("There are no results yet"), qPrintable(message->text()));
         QCOMPARE(Child<QTableWidget>(*window, "UnitsTable")->rowCount(), 0);
         Child<QPushButton>(*window, "LoadButton")->click();  // switched off, nothing happens
-        window.reset();
+        window->Refresh();
         QCOMPARE(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The first unit recorded later is there when the window is asked again.
+        Fill(DbFile(), {KnownUnits(Dir.path()).front()});
+        window->Refresh();
+        QVERIFY(window->HasDatabase());
+        QVERIFY(message->isHidden());
+        QCOMPARE(Column(Child<QTableWidget>(*window, "UnitsTable"), 1), QStringList{"SN1"});
+        QVERIFY(Child<QPushButton>(*window, "LoadButton")->isEnabled());
     }
 
     void TheFilterNarrowsTheListAndTheFigures_data()
