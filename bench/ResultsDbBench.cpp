@@ -1,7 +1,7 @@
 // The results database at a line's scale: fills an SQLite database with simulated units (each
 // with the items a full plan judges) and prints the time to store one unit's record, to filter a
 // month and compute its yield and item statistics, to list its units, and to open the Results
-// window on the database (offscreen: the window shows the last month on record, drawn once).
+// window on the database (offscreen: the window shows the last week on record, drawn once).
 // Never fails on time.
 //   bench_results [units] [--screenshot FILE.png]
 // (default 100000 units: a line's year and more at 1,000 units a day). With --screenshot the

@@ -5,6 +5,7 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,6 +21,7 @@
 #include <QLocale>
 #include <QPen>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QtCharts/QScatterSeries>
 #include <QSignalBlocker>
@@ -306,12 +308,13 @@ void TResultsWindow::OpenDatabase()
             Db = std::move(db);
             ModelBox->addItems(Db->Models());
             StationBox->addItems(Db->Stations());
-            // The last month on record to begin with, so a year's database opens quickly.
+            // The last week on record to begin with: at a line's thousand units a day the
+            // statistics of a month take the database seconds, a week's a fraction of that.
             const std::vector<TUnitSummary> newest = Db->Units({}, 1);
             if (!newest.empty()) {
                 const QDate last = newest.front().Started.toLocalTime().date();
                 const QSignalBlocker fromBlock(FromCheck), dateBlock(FromEdit), toBlock(ToEdit);
-                FromEdit->setDate(last.addDays(-30));
+                FromEdit->setDate(last.addDays(-6));
                 ToEdit->setDate(last);
                 FromCheck->setChecked(true);
                 FromEdit->setEnabled(true);
@@ -369,6 +372,9 @@ void TResultsWindow::Refresh()
     }
     Shown = Filter();
     TYield yield;
+    // The figures of a large filter take the database a moment.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     try {
         yield = Db->Yield(Shown);
         Listed = Db->Units(Shown, ListLimit);
