@@ -1,10 +1,15 @@
 // The results database at a line's scale: fills an SQLite database with simulated units (each
 // with the items a full plan judges) and prints the time to store one unit's record, to filter a
-// month and compute its yield and item statistics, and to list its units. Never fails on time.
-//   bench_results [units]   (default 100000: a line's year and more at 1,000 units a day)
+// month and compute its yield and item statistics, to list its units, and to open the Results
+// window on the database (offscreen: the window shows the last week on record, drawn once).
+// Never fails on time.
+//   bench_results [units] [--screenshot FILE.png]
+// (default 100000 units: a line's year and more at 1,000 units a day). With --screenshot the
+// window, the first item's histogram and trend on show, is also saved as a picture.
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTableWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -13,6 +18,7 @@
 
 #include "BenchReport.h"
 #include "results/ResultsDb.h"
+#include "results/ResultsWindow.h"
 
 namespace {
 const char* const Rails[] = {"+3.3V", "+5V", "+12V1", "+12V2", "+12V3", "+12V4", "-12V", "+5Vsb",
@@ -59,8 +65,16 @@ double Ms(QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int units = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString screenshot;
+    if (const int at = int(args.indexOf(QStringLiteral("--screenshot"))); at >= 0 && at + 1 < args.size()) {
+        screenshot = args[at + 1];
+        args.remove(at, 2);
+    }
+    const int units = !args.isEmpty() ? std::max(100, args.front().toInt()) : 100000;
     QTemporaryDir dir;
     TResultsDbSettings settings;
     settings.SqliteFile = qEnvironmentVariable("BENCH_RESULTS_DB", dir.filePath(QStringLiteral("results.db")));
@@ -101,11 +115,33 @@ int main(int argc, char** argv)
     }
     std::printf("a month: %d units, yield %.1f %%, first-pass yield %.1f %%, %zu items, %zu units listed\n",
                 figures.Units, 100 * figures.Yield(), 100 * figures.FirstPassYield(), items, listed);
+    // The Results window from nothing to drawn: it opens the database itself.
+    std::vector<double> window;
+    for (int run = 0; run < 3; ++run) {
+        timer.start();
+        TResultsWindow results(settings);
+        results.show();
+        results.grab();
+        window.push_back(Ms(timer));
+        if (run == 0 && !screenshot.isEmpty()) {
+            auto* statistics = results.findChild<QTableWidget*>(QStringLiteral("StatsTable"));
+            const QList<QTableWidgetItem*> rail = statistics->findItems(QStringLiteral("+12V1"), Qt::MatchExactly);
+            for (QTableWidgetItem* cell : rail)
+                if (statistics->item(cell->row(), 0)->text() == QLatin1String("voltage"))
+                    statistics->selectRow(cell->row());
+            results.resize(1400, 820);
+            if (!results.grab().save(screenshot))
+                std::fprintf(stderr, "could not save %s\n", qPrintable(screenshot));
+        }
+    }
+
     Report("store one unit's record", store);
     Report("a month's yield", yield);
     Report("a month's item statistics", statistics);
     Report("a month's units (first 1,000)", list);
     Figure("results_store_ms", Median(store));
     Figure("results_month_statistics_ms", Median(yield) + Median(statistics));
+    Report("open the Results window", window);
+    Figure("results_window_open_ms", Median(window));
     return 0;
 }

@@ -272,9 +272,14 @@ void LoadResultFile()
     TFileDialog& dialog = MForm->OD;
     if (!ChooseOpenFile(dialog) || dialog.FileName.isEmpty())
         return;
-    const TResultFileReadResult read = ReadResultFile(dialog.FileName);
+    LoadResultFileFrom(dialog.FileName);
+}
+
+void LoadResultFileFrom(const QString& path)
+{
+    const TResultFileReadResult read = ReadResultFile(path);
     // The results in memory are now the file's: what its record does not say is unknown.
-    const TCompanionReadResult record = ReadCompanionRecord(CompanionPath(dialog.FileName));
+    const TCompanionReadResult record = ReadCompanionRecord(CompanionPath(path));
     ResultRecord = record.Record;
     ResultRecordFromFile = true;
     ResultRecordRead = record.Outcome == TCompanionRead::Read;
@@ -282,7 +287,7 @@ void LoadResultFile()
         ShowMessageBox(LoadFailureText(read), QStringLiteral("Error"), TDialogIcon::Error);
     else if (record.Outcome == TCompanionRead::Unreadable)
         ShowMessageBox(QStringLiteral("The record %1 could not be read (%2); what it holds is unknown.")
-                           .arg(QDir::toNativeSeparators(CompanionPath(dialog.FileName)), record.Reason),
+                           .arg(QDir::toNativeSeparators(CompanionPath(path)), record.Reason),
                        QStringLiteral("Warning"), TDialogIcon::Warning);
     bRepaintGraphsClick();
 }

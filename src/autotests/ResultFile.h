@@ -78,3 +78,5 @@ void SaveResultFile();
 // "Load Data": asks for a file, loads, reports a failure, and paints the graph on show again
 // (also after a failure).
 void LoadResultFile();
+// Loads `path` as "Load Data" loads the file it asks for (the Results window's "Load result file").
+void LoadResultFileFrom(const QString& path);

@@ -446,3 +446,18 @@ std::vector<TItemValue> TResultsDb::Values(const TResultsFilter& filter, const Q
         result.push_back({RecordTimeFromText(query.Value(0).toString()), query.Value(1).toDouble()});
     return result;
 }
+
+QStringList TResultsDb::Models() { return Distinct("model"); }
+
+QStringList TResultsDb::Stations() { return Distinct("station"); }
+
+QStringList TResultsDb::Distinct(const char* column)
+{
+    TQuery query(ConnectionName);
+    query.Prepare(QStringLiteral("SELECT DISTINCT %1 FROM units WHERE %1 <> '' ORDER BY %1").arg(QLatin1String(column)));
+    query.Exec();
+    QStringList names;
+    while (query.Next())
+        names << query.Value(0).toString();
+    return names;
+}

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -102,10 +103,14 @@ public:
     std::vector<TItemStatistics> Statistics(const TResultsFilter& filter);
     // One item's values in test order, for a histogram or a trend.
     std::vector<TItemValue> Values(const TResultsFilter& filter, const QString& item, const QString& rail);
+    // The models and stations on record, sorted, for a filter's choices.
+    QStringList Models();
+    QStringList Stations();
 
 private:
     class TQuery;
     void Migrate();
+    QStringList Distinct(const char* column);
     QString ConnectionName;
     TResultsDbSettings Settings;
 };

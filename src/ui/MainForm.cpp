@@ -235,6 +235,8 @@ void TMForm::BuildStatusBarAndMenu()
     mExportCsv->setObjectName(QStringLiteral("mExportCsv"));
     mExportReport = mFile->addAction(QStringLiteral("Export report..."));
     mExportReport->setObjectName(QStringLiteral("mExportReport"));
+    // The results database's window; MainFormHandlers opens it.
+    mFile->addAction(QStringLiteral("Results..."))->setObjectName(QStringLiteral("mResults"));
     N1 = mFile->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     mExit = mFile->addAction(QStringLiteral("Exit"));

@@ -30,6 +30,7 @@
 #include "monitor/TransientResponse.h"
 #include "report/CsvExport.h"
 #include "report/TestReport.h"
+#include "results/ResultsWindow.h"
 #include "ui/AboutForm.h"
 #include "ui/MainForm.h"
 #include "ui/Startup.h"
@@ -54,6 +55,25 @@ void EndRunsOnDisconnect()
     // Painted once the disconnect is over: it may run inside a dispatch or a port call.
     if (running)
         QTimer::singleShot(0, &form, [] { GuardEvent([] { RepaintShownGraph(false); }); });
+}
+
+// "File / Results...": a window of its own beside this one, made on first use; a second click
+// brings it forward with fresh figures. Its "Load result file" loads as "Load Data" does.
+void ShowResultsWindow(TMForm* form)
+{
+    auto* window = form->findChild<TResultsWindow*>();
+    if (!window) {
+        window = new TResultsWindow(form);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->LoadResultFileHook = [](const QString& dataFile) {
+            GuardEvent([&dataFile] { LoadResultFileFrom(dataFile); });
+        };
+    } else {
+        window->Refresh();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 } // namespace
 
@@ -92,6 +112,8 @@ void TMForm::ConnectHandlers()
     connect(mExit, &QAction::triggered, this, [this] { mExitClick(); });
     connect(mSettings, &QAction::triggered, this, [] { GuardEvent([] { ShowSettingsDialog(); }); });
     connect(mAbout, &QAction::triggered, this, [this] { GuardEvent([this] { mAboutClick(); }); });
+    connect(findChild<QAction*>(QStringLiteral("mResults")), &QAction::triggered, this,
+            [this] { GuardEvent([this] { ShowResultsWindow(this); }); });
     ConnectGraphPages(*this);
 }
 

@@ -282,9 +282,9 @@ private slots:
                 items << (item->isSeparator() ? "-" : item->text()) + "=" + item->objectName();
             menus << menu->text() + "=" + menu->menu()->objectName() + ": " + items.join(", ");
         }
-        // The two exports follow Settings, before the separator.
+        // The two exports and the results follow Settings, before the separator.
         QCOMPARE(menus, (QStringList{"File=mFile: Settings=mSettings, Export CSV...=mExportCsv, "
-                                     "Export report...=mExportReport, -=N1, Exit=mExit",
+                                     "Export report...=mExportReport, Results...=mResults, -=N1, Exit=mExit",
                                      "Help=mHelp: About=mAbout"}));
     }
 
