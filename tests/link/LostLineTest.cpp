@@ -64,7 +64,7 @@ class LostLineTest : public QObject {
 
     // Connects to a stand on a new line and answers the greeting; false when it did not work
     // at once (a dialog, no identification, no poll).
-    bool ConnectAgain(TMForm& form)
+    bool Connect(TMForm& form)
     {
         Stand.emplace(Fixture->Dir(), 1);
         form.bConnect->click();
@@ -101,15 +101,11 @@ private slots:
     {
         QFETCH(QString, moment);
         Fixture->WriteFile("settings.ini", "[General]\r\nGVTimeout=100\r\n");
-        Stand.emplace(Fixture->Dir(), 1);
         TMForm& form = Fixture->Open();
         const QStringList fields{"300", "1200", "1400", "2", "0", "200", "3"};
         for (int n = 1; n <= 7; ++n)
             form.ATEdit[n]->setText(fields[n - 1]);
-        form.bConnect->click();
-        QVERIFY(Stand->ReadUntil("!!!;#", 2000).contains("!!!;#"));
-        Stand->Write(Report);
-        QTRY_VERIFY_WITH_TIMEOUT(StandIdentified, 2000);
+        QVERIFY(Connect(form));
 
         QStringList expected{ErrorBox(LostLine)};
         QString status;
@@ -212,7 +208,7 @@ private slots:
         QVERIFY(!CrossLoadRunning);
         QVERIFY(form.bConnect->isEnabled() && !form.bDisconnect->isEnabled());
 
-        QVERIFY(ConnectAgain(form));
+        QVERIFY(Connect(form));
         QVERIFY(Fixture->Dialogs.Calls.isEmpty());
         QVERIFY(Stand->ReadUntil("!GV;#", 2000).contains("!GV;#"));
         for (QPushButton* button : {form.bATStart, form.bStartNoise, form.bStartPFC, form.bSTStart})
@@ -227,12 +223,8 @@ private slots:
     void ADisconnectDuringSetAllStopsItQuietly()
     {
         Fixture->WriteFile("settings.ini", "[General]\r\nGVTimeout=60000\r\n");
-        Stand.emplace(Fixture->Dir(), 1);
         TMForm& form = Fixture->Open();
-        form.bConnect->click();
-        QVERIFY(Stand->ReadUntil("!!!;#", 2000).contains("!!!;#"));
-        Stand->Write(Report);
-        QTRY_VERIFY_WITH_TIMEOUT(StandIdentified, 2000);
+        QVERIFY(Connect(form));
         auto heard = std::make_shared<QByteArray>();
         QTimer operatorHand;
         connect(&operatorHand, &QTimer::timeout, &form, [&, heard] {
@@ -263,12 +255,8 @@ private slots:
     {
         QFETCH(bool, twoKinds);
         Fixture->WriteFile("settings.ini", "[General]\r\nWriteLog=1\r\nGVTimeout=10\r\n");
-        Stand.emplace(Fixture->Dir(), 1);
         TMForm& form = Fixture->Open();
-        form.bConnect->click();
-        QVERIFY(Stand->ReadUntil("!!!;#", 2000).contains("!!!;#"));
-        Stand->Write(Report);
-        QTRY_VERIFY_WITH_TIMEOUT(StandIdentified, 2000);
+        QVERIFY(Connect(form));
 
         // Ten seconds of the default poll: a hundred answers, every one of them bad.
         const QByteArray badReading = "!VC;3;12,034;4.5;35;110;#";
@@ -307,7 +295,7 @@ private slots:
         QCOMPARE(Fixture->ReadFile("log/" + logs[0]).count((": " + line + "\r\n").toLatin1()), twoKinds ? 89 : 99);
 
         // A new connection shows the first bad frame again.
-        QVERIFY(ConnectAgain(form));
+        QVERIFY(Connect(form));
         Stand->ReadUntil("!GV;#", 2000);
         Stand->Write(badReading);
         QTRY_COMPARE_WITH_TIMEOUT(Fixture->Dialogs.Calls.size(), 1, 3000);

@@ -49,13 +49,7 @@ class ReportImportTest : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
 
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(Dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return QString();
-        return file.fileName();
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return WriteTestFile(Dir, name, bytes); }
 
     std::vector<TUnitRecord> Stored(const QString& database)
     {

@@ -110,13 +110,7 @@ class ReportToolTest : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
 
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(Dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return QString();
-        return file.fileName();
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return WriteTestFile(Dir, name, bytes); }
 
 private slots:
     void HandBuiltFiles_data()

@@ -4,11 +4,13 @@
 // runs it.
 
 #include <QByteArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstring>
 #include <signal.h>
 #include <sys/resource.h>
@@ -72,6 +74,15 @@ inline QByteArray Record(const QJsonObject& extra)
 inline QJsonObject EfficiencySteps(int steps)
 {
     return QJsonObject{{"runs", QJsonObject{{"efficiency", QJsonObject{{"steps", steps}}}}}};
+}
+
+// Writes `bytes` as `name` in `dir`; the file's path, or empty when it could not be written.
+inline QString WriteTestFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return file.fileName();
 }
 
 struct TToolRun {
