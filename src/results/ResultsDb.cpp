@@ -99,6 +99,12 @@ public:
         return *this;
     }
     bool Next() { return Query.next(); }
+    TQuery& BindAll(const QVariantList& values)
+    {
+        for (const QVariant& value : values)
+            Bind(value);
+        return *this;
+    }
     // Lets go of the rows, so the transaction can end.
     void Finish() { Query.finish(); }
     QVariant Value(int index) const { return Query.value(index); }
@@ -318,8 +324,7 @@ std::vector<TUnitSummary> TResultsDb::Units(const TResultsFilter& filter, int li
                                  " FROM units u WHERE %1 ORDER BY started DESC, id DESC LIMIT %2")
                       .arg(where)
                       .arg(std::max(0, limit)));
-    for (const QVariant& value : values)
-        query.Bind(value);
+    query.BindAll(values);
     query.Exec();
     std::vector<TUnitSummary> units;
     while (query.Next())
@@ -372,8 +377,7 @@ TYield TResultsDb::Yield(const TResultsFilter& filter)
     all.Prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN verdict = 'PASS' THEN 1 ELSE 0 END), 0)"
                                " FROM units u WHERE %1")
                     .arg(where));
-    for (const QVariant& value : values)
-        all.Bind(value);
+    all.BindAll(values);
     all.Exec();
     if (all.Next()) {
         yield.Units = all.Value(0).toInt();
@@ -385,8 +389,7 @@ TYield TResultsDb::Yield(const TResultsFilter& filter)
                                  " FROM units u WHERE %1 AND NOT EXISTS (SELECT 1 FROM units e WHERE e.serial = u.serial"
                                  " AND (e.started < u.started OR (e.started = u.started AND e.id < u.id)))")
                       .arg(where));
-    for (const QVariant& value : values)
-        first.Bind(value);
+    first.BindAll(values);
     first.Exec();
     if (first.Next()) {
         yield.FirstTested = first.Value(0).toInt();
@@ -407,8 +410,7 @@ std::vector<TItemStatistics> TResultsDb::Statistics(const TResultsFilter& filter
                                  " FROM items i JOIN units u ON u.id = i.unit_id WHERE %1 AND i.value IS NOT NULL"
                                  " GROUP BY i.item, i.rail ORDER BY i.item, i.rail")
                       .arg(where));
-    for (const QVariant& value : values)
-        query.Bind(value);
+    query.BindAll(values);
     query.Exec();
     std::vector<TItemStatistics> statistics;
     while (query.Next()) {
@@ -438,8 +440,7 @@ std::vector<TItemValue> TResultsDb::Values(const TResultsFilter& filter, const Q
     query.Prepare(QStringLiteral("SELECT u.started, i.value FROM items i JOIN units u ON u.id = i.unit_id"
                                  " WHERE %1 AND i.item = ? AND i.rail = ? AND i.value IS NOT NULL ORDER BY u.started, u.id")
                       .arg(where));
-    for (const QVariant& value : values)
-        query.Bind(value);
+    query.BindAll(values);
     query.Bind(item).Bind(rail).Exec();
     std::vector<TItemValue> result;
     while (query.Next())
