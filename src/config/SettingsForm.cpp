@@ -21,13 +21,13 @@
 #include "config/AutoTestFields.h"
 #include "config/Calibration.h"
 #include "config/ColorList.h"
+#include "config/ConfigControls.h"
 #include "config/LimitsProfile.h"
 #include "config/SettingsFields.h"
 #include "config/SettingsFile.h"
+#include "core/ControlBuilders.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
-#include "ui/MainForm.h"
-#include "ui/Widgets.h"
 
 namespace {
 
@@ -431,7 +431,7 @@ void TSettingsForm::showEvent(QShowEvent* event)
 
 int ShowSettingsDialog()
 {
-    TSettingsForm form(MForm);
+    TSettingsForm form(ConfigControls.DialogParent);
     form.Pages->setCurrentIndex(0);
     return form.exec();
 }

@@ -1,11 +1,10 @@
 #include "link/Connection.h"
 
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <utility>
 
 #include "config/AppSettings.h"
 #include "core/Dialogs.h"
@@ -15,8 +14,8 @@
 #include "link/ComPort.h"
 #include "link/DebugFeed.h"
 #include "link/Dispatcher.h"
-#include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "link/FrameCutter.h"
+#include "link/LinkControls.h"
 
 namespace {
 bool Receiving = false;     // inside the receive notification
@@ -60,9 +59,8 @@ void ReportBadFrame(const QString& frame, const QString& message)
     WriteLogLine(line);
     AppendDebugLine(line);
     FlushDebugLines();
-    if (MForm)
-        MForm->StatusPanel[0]->setText(
-            QStringLiteral("Bad frames from the stand: %1, last: %2").arg(BadFrames).arg(message));
+    ShowLinkText(TLinkText::Status,
+                 QStringLiteral("Bad frames from the stand: %1, last: %2").arg(BadFrames).arg(message));
 }
 
 // The stand's text, with its failures handled as above. Any other failure is shown.
@@ -88,6 +86,13 @@ void ReportLoss(const QString& message)
 }
 } // namespace
 
+TComPort& LinkPort()
+{
+    if (!LinkControls.Port)
+        throw Exception(QStringLiteral("No port is given to the link"));
+    return *LinkControls.Port;
+}
+
 void SetDisconnectHook(void (*hook)()) { DisconnectHook = hook; }
 
 void Connect()
@@ -98,7 +103,7 @@ void Connect()
     ReceiveBuffer.clear();
     FailureKinds.clear();
     BadFrames = 0;
-    TComPort& port = *MForm->COM;
+    TComPort& port = LinkPort();
     port.SetDeviceName(QStringLiteral("\\\\.\\COM") + QString::number(AppSettings.COMSettings.Port));
     port.SetBaudRate(AppSettings.COMSettings.Speed);
     port.Open();
@@ -108,22 +113,18 @@ void Connect()
 
 void Disconnect()
 {
-    TMForm& form = *MForm;
-    form.COM->Close();
+    if (LinkControls.Port)
+        LinkControls.Port->Close();
     StandIdentified = false;
-    form.bDisconnect->setEnabled(false);
-    form.bConnect->setEnabled(true);
-    form.GVTimer->stop();
-    form.ConnectInfoLabel->setText(QStringLiteral("Disconnected"));
-    SetTextColor(form.ConnectInfoLabel, NeutralColor);
-    form.StatusPanel[0]->clear();
+    if (LinkControls.ShowDisconnected)
+        LinkControls.ShowDisconnected();
     Connected = false;
     LineLostMessage.clear();
     if (DisconnectHook)
         DisconnectHook();
 }
 
-void SendCommand(const QString& frame) { MForm->COM->WriteText(frame); }
+void SendCommand(const QString& frame) { LinkPort().WriteText(frame); }
 
 void ProcessReceivedText(const QString& chunk)
 {
@@ -135,26 +136,10 @@ void ProcessReceivedText(const QString& chunk)
     WriteLogLine(received);
     AppendDebugLine(received);
 
-    QString s = chunk;
-    if (!ReceiveBuffer.isEmpty()) {
-        s = ReceiveBuffer + s;
-        ReceiveBuffer.clear();
-    }
-    const qsizetype first = s.indexOf(u'!');
-    if (first > 0)
-        s.remove(0, first);
-
-    while (!s.isEmpty()) {
-        const bool hasStart = s.contains(u'!');
-        const qsizetype end = s.indexOf(u'#', 1);
-        if (!hasStart || end < 0) {
-            // Keep the tail for the next chunk, but never more than the limit: a frame is a
-            // few hundred characters, so a longer tail without "#" is junk.
-            ReceiveBuffer = s.size() > ReceiveBufferLimit ? s.right(ReceiveBufferLimit) : s;
-            return;
-        }
-        const QString frame = s.left(end + 1);
-        s.remove(0, end + 1);
+    // Nothing waits while the frames are dispatched: a frame that fails drops the rest of
+    // its chunk, the tail included.
+    const TCutFrames cut = CutFrames(std::exchange(ReceiveBuffer, QString()), chunk);
+    for (const QString& frame : cut.Frames) {
         try {
             DispatchFrame(frame);
         } catch (const EConvertError&) {
@@ -162,6 +147,10 @@ void ProcessReceivedText(const QString& chunk)
             throw;
         }
     }
+    // Set only when there is a tail: a chunk that ends with a whole frame leaves alone what
+    // a chunk handled inside its dispatch (the event loop runs there) left waiting.
+    if (!cut.Tail.isEmpty())
+        ReceiveBuffer = cut.Tail;
 }
 
 bool ReceivePathStalled()
@@ -178,14 +167,14 @@ void COMRxChar()
     // A failing frame drops the rest of its own chunk only; text that arrived meanwhile is
     // read and processed by the next round. After a hang-up the port still hands out what
     // arrived before it, so every frame the stand sent is dispatched.
-    while (MForm) {
-        const QString chunk = MForm->COM->ReadAll();
+    while (LinkControls.Port) {
+        const QString chunk = LinkControls.Port->ReadAll();
         if (chunk.isEmpty())
             break;
         ProcessStandText(chunk);
     }
     Receiving = false;
-    if (!LineLostMessage.isEmpty() && MForm) {
+    if (!LineLostMessage.isEmpty() && LinkControls.Port) {
         const QString message = LineLostMessage;
         GuardEvent(Disconnect);
         // A paced send on its way says what it was doing when the line went.
@@ -207,8 +196,8 @@ void COMError(const QString& message, bool raised)
         return;
     ++LinesLost;
     LineLostMessage = message;
-    if (!Receiving && MForm)
-        QTimer::singleShot(0, MForm, COMRxChar);
+    if (!Receiving && LinkControls.Port)
+        QTimer::singleShot(0, LinkControls.Port, COMRxChar);
 }
 
 void SendPaced(int count, const std::function<QString(int)>& frame, const QString& activity,
@@ -218,7 +207,7 @@ void SendPaced(int count, const std::function<QString(int)>& frame, const QStrin
     struct TRunning {
         ~TRunning() { --PacedSendsRunning; }
     } running;
-    TComPort& port = *MForm->COM;
+    TComPort& port = LinkPort();
     const int losses = LinesLost;
     const auto lost = [losses] { return LinesLost != losses; };
     int written = 0;
