@@ -7,7 +7,7 @@
 #include "config/AutoTestFields.h"
 #include "core/Conversions.h"
 #include "core/ProgramState.h"
-#include "graphs/GraphPages.h"
+#include "autotests/RunGraphHooks.h"
 #include "link/Connection.h"
 #include "monitor/MeasurementDisplay.h"
 #include "ui/MainForm.h"
@@ -58,5 +58,5 @@ void CrossLoadEnded()
     ShowRunState(MForm->bATStart, MForm->bATStop, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::CrossLoad);
-    RepaintShownGraph(false);
+    RunRepaintShownGraph(false);
 }

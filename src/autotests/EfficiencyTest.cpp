@@ -10,7 +10,7 @@
 #include "autotests/RunProgress.h"
 #include "config/AutoTestFields.h"
 #include "core/Conversions.h"
-#include "graphs/GraphPages.h"
+#include "autotests/RunGraphHooks.h"
 #include "link/Connection.h"
 #include "ui/MainForm.h"
 
@@ -84,6 +84,6 @@ void EfficiencyEnded()
     ShowRunState(MForm->bStartPFC, MForm->bStopPFC, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::Efficiency);
-    PaintEfficiencyGraph();
-    PaintFanGraph();
+    RunPaintEfficiencyGraph();
+    RunPaintFanGraph();
 }

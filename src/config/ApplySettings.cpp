@@ -7,7 +7,7 @@
 #include "config/AppSettings.h"
 #include "config/AutoTestFields.h"
 #include "core/LogFile.h"
-#include "graphs/GraphPages.h"
+#include "config/GraphRepaintHook.h"
 #include "monitor/ManualLoading.h"
 #include "monitor/TransientResponse.h"
 #include "ui/ChannelControls.h"
@@ -17,7 +17,8 @@
 void ApplySettings()
 {
     // A graph on show that was painted before takes the new colours, dot shape and dot size.
-    RepaintShownGraph(true);
+    if (RepaintShownGraphHook)
+        RepaintShownGraphHook(true);
     TMForm& form = *MForm;
 
     // The log opens when logging is switched on; switching it off only stops the lines.

@@ -108,6 +108,12 @@ void RefreshLoadControls()
 {
     for (int n = 1; n <= LoadChannelCount; ++n) {
         QSlider* bar = LoadBarTable[n];
+        if (!bar) {
+            // No window: the settings alone keep to the new maximum.
+            if (LoadSettings[n] > MaxCurrent(n))
+                LoadSettings[n] = static_cast<uint8_t>(MaxCurrent(n));
+            continue;
+        }
         const int before = bar->value();
         // A setting above a lowered maximum is capped whatever the bar did: a bar already at its
         // top does not move, and "Set" must never send more than the unit is rated for. Less

@@ -4,6 +4,7 @@
 // written in decimal ("C4Sensor" is CurrentLabelTable[4]). Built once at start-up.
 
 #include "core/IndexedArray.h"
+#include "graphs/GraphControls.h"
 
 class GraphImage;
 class TAutoSizeLabel;
@@ -31,8 +32,8 @@ inline IndexedArray<QLabel*, 1, 12> FrontNoiseFreqLabelTable{};   // "FPNF" n "S
 inline IndexedArray<TAutoSizeLabel*, 1, 12> FrontDeviationLabelTable{};  // "FPVD" n "Sensor"
 inline IndexedArray<QLabel*, 1, 12> FrontPassLabelTable{};        // "FPCP" n "Status"
 
-// The 26 graph images, "Image" n; the number selects the graph.
-inline IndexedArray<GraphImage*, 1, 26> GraphImages{};
+// The 26 graph images, "Image" n, are the graphs' table GraphImages (graphs/GraphControls.h),
+// filled here with the rest.
 
 // The temperature labels, "T" n "Sensor".
 inline IndexedArray<QLabel*, 1, 4> TemperatureLabelTable{};
