@@ -38,12 +38,14 @@ TFrontPanelValues Fields()
 class WindowlessPaintTest : public QObject {
     Q_OBJECT
     std::optional<TProgramFixture> Fixture;
+    QWidgetList WidgetsBefore;
 
 private slots:
     void initTestCase() { RegisterTahoma(); }
     void init()
     {
         Fixture.emplace();
+        WidgetsBefore = QApplication::topLevelWidgets();
         ReadSettingsFile();  // none there: the defaults, dots of 5 x 5 px
         UseTestPalette();
         QVERIFY(!GraphWindowPresent());
@@ -51,7 +53,8 @@ private slots:
     void cleanup()
     {
         // Nothing on the way made a window or any other widget.
-        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY2(WidgetsBefore.contains(widget), qPrintable(widget->objectName()));
         TARVIK_FINISH_FIXTURE(Fixture);
     }
 

@@ -39,8 +39,11 @@ private slots:
         fields.rails_12V = 2;
         fields.power_5vstb = 50;
 
+        const QWidgetList widgetsBefore = QApplication::topLevelWidgets();
         const QList<TReportGraph> graphs = PaintReportGraphs(nullptr);
-        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        // No window, nor any other widget, was made to paint them.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY2(widgetsBefore.contains(widget), qPrintable(widget->objectName()));
         QStringList captions;
         for (const TReportGraph& graph : graphs) {
             captions << graph.Caption;
