@@ -1,7 +1,8 @@
 // tarvik-report: the judgement, the PDF report, the CSV files and the JSON record of a result
 // file, without a window, for production lines that archive every unit. See --help.
 
-#include <QApplication>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +24,15 @@
 #include "core/ProgramState.h"
 #include "report/CsvExport.h"
 #include "report/JudgementJson.h"
+#include "config/AppSettings.h"
 #include "config/LimitsProfile.h"
+#include "config/SettingsFile.h"
 #include "report/TestReport.h"
 #include "report/Verdicts.h"
 #include "results/JudgedRecord.h"
 #include "results/ResultsDb.h"
+#include "graphs/GraphState.h"
 #include "ui/Fonts.h"
-#include "ui/MainForm.h"
 
 namespace {
 
@@ -94,6 +97,25 @@ public:
     bool ChooseFolder(QString&) override { return false; }
     bool ChooseColor(uint32_t&) override { return false; }
 };
+
+// What start-up prepares for judging and painting, with no window: the C locale for anything
+// Qt formats, the version, and the configuration of the program directory (the graphs'
+// colours, dot shape and size, the DUT description and the auto-testing values the graphs
+// are scaled by). A settings.ini that cannot be read as text is said once, as the program does.
+void PrepareProgram()
+{
+    ResetAppSettings();
+    ClearResults();
+    ResetGraphState();
+    QLocale::setDefault(QLocale::c());
+    VersionString = ProgramVersionString();
+    AppDir = ProgramDirectory();
+    ReadSettingsFile();
+    ReadAutoTestSection();
+    const QString problem = SettingsFileProblem();
+    if (!problem.isEmpty())
+        ShowMessageBox(problem, QStringLiteral("Settings"), TDialogIcon::Warning);
+}
 
 int Usage(const QString& why)
 {
@@ -372,10 +394,11 @@ int ImportFiles(const QStringList& files, const QString& databasePath, const TJu
 
 int main(int argc, char** argv)
 {
-    // No window: the graphs are painted on an offscreen main window.
+    // No window: the graphs are painted into images of their own; the offscreen platform gives
+    // the fonts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     DropOffscreenNotices();
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     TConsoleDialogs console;
     InstallDialogs(&console);
     QStringList args = app.arguments().mid(1);
@@ -496,8 +519,7 @@ int main(int argc, char** argv)
     }
     SetAppDirForTests(dir.path());
     RegisterTahoma();
-    TMForm form;
-    form.show();
+    PrepareProgram();
     if (toDatabase)
         return ImportFiles(inputs, database, options);
 
