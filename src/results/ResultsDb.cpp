@@ -76,6 +76,8 @@ const std::vector<QStringList>& Migrations()
             " SUM(i.value * i.value), MIN(i.value), MAX(i.value), MAX(i.lower_limit), MIN(i.upper_limit)"
             " FROM items i JOIN units u ON u.id = i.unit_id WHERE i.value IS NOT NULL"
             " GROUP BY substr(u.started, 1, 10), u.model, u.station, u.verdict, i.item, i.rail",
+            // What the yield of a date range and the filter's choices read of a unit, in one index.
+            "CREATE INDEX units_filter ON units (started, verdict, serial, model, station)",
         },
     };
     return migrations;

@@ -258,7 +258,9 @@ private slots:
             QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
             raw.setDatabaseName(Dir.filePath("old.db"));
             QVERIFY(raw.open());
+            // What the second version adds, taken away again.
             QVERIFY(QSqlQuery(raw).exec("DROP TABLE item_days"));
+            QVERIFY(QSqlQuery(raw).exec("DROP INDEX units_filter"));
             QVERIFY(QSqlQuery(raw).exec("DELETE FROM schema_version WHERE version > 1"));
             raw.close();
         }

@@ -134,6 +134,39 @@ private slots:
         }
     }
 
+    // A server database of the schema before the day sums: opening it adds them from its rows.
+    void ADatabaseOfThePreviousSchemaGivesTheSameStatistics()
+    {
+        {
+            TResultsDb db(Shared(*Server));
+            db.Open();
+            for (const TUnitRecord& unit : StatisticsCases::Units())
+                QVERIFY(db.Store(unit));
+        }
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QPSQL", "raw");
+            raw.setHostName(Server->SocketFolder());
+            raw.setDatabaseName(TPostgresServer::Database());
+            raw.setUserName(TPostgresServer::User());
+            QVERIFY(raw.open());
+            // What the second version adds, taken away again.
+            QVERIFY(QSqlQuery(raw).exec("DROP TABLE item_days"));
+            QVERIFY(QSqlQuery(raw).exec("DROP INDEX units_filter"));
+            QVERIFY(QSqlQuery(raw).exec("DELETE FROM schema_version WHERE version > 1"));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase("raw");
+        TResultsDb db(Shared(*Server));
+        db.Open();
+        QCOMPARE(db.SchemaVersion(), TResultsDb::LatestSchemaVersion());
+        for (const StatisticsCases::TFilterCase& filterCase : StatisticsCases::Filters()) {
+            QString difference;
+            QVERIFY2(StatisticsCases::SameStatistics(db.Statistics(filterCase.Filter), db.RowStatistics(filterCase.Filter),
+                                                     difference),
+                     qPrintable(QString("%1: %2").arg(filterCase.Name, difference)));
+        }
+    }
+
     void AServerAwayWhileAStationRecords()
     {
         QTemporaryDir dir;
