@@ -275,11 +275,11 @@ void TResultsWindow::BuildControls()
     for (int channel = 1; channel <= LoadChannelCount; ++channel)
         MapChannelBox->addItem(LoadChannelNames[channel], channel);
     mapRow->addWidget(MapChannelBox);
+    mapRow->addStretch(1);
+    mapLayout->addLayout(mapRow);
     CompareMapLabel = new QLabel(mapPage);
     CompareMapLabel->setObjectName(QStringLiteral("CompareMapLabel"));
-    CompareMapLabel->setWordWrap(true);
-    mapRow->addWidget(CompareMapLabel, 1);
-    mapLayout->addLayout(mapRow);
+    mapLayout->addWidget(CompareMapLabel);
     CompareMap = new QLabel;
     CompareMap->setObjectName(QStringLiteral("CompareMap"));
     CompareMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -338,8 +338,8 @@ void TResultsWindow::OpenDatabase()
             Db = std::move(db);
             ModelBox->addItems(Db->Models());
             StationBox->addItems(Db->Stations());
-            // The last week on record to begin with: at a line's thousand units a day the
-            // statistics of a month take the database seconds, a week's a fraction of that.
+            // The last week on record to begin with: the window opens at once, and a longer
+            // range is a date away.
             const std::vector<TUnitSummary> newest = Db->Units({}, 1);
             if (!newest.empty()) {
                 const QDate last = newest.front().Started.toLocalTime().date();
@@ -731,9 +731,9 @@ void TResultsWindow::ShowCompareMap()
     CompareMap->setPixmap(QPixmap::fromImage(PaintDifferenceMap(map, title1, title2)));
     CompareMap->setVisible(true);
     CompareMapLabel->setText(
-        map.Common ? QStringLiteral("%1: the deviation from nominal of %2 minus that of %3, in percentage points, at "
-                                    "the %4 load points measured in both.")
-                         .arg(rail, CompareSerials.value(1), CompareSerials.value(0))
-                         .arg(map.Common)
+        map.Common ? QStringLiteral("%1: deviation of %2 minus that of %3 in percentage points; load points "
+                                    "measured in both: %4.")
+                         .arg(rail, CompareSerials.value(1), CompareSerials.value(0),
+                              QLocale(QLocale::English).toString(map.Common))
                    : QStringLiteral("%1: no load point was measured in both units.").arg(rail));
 }

@@ -392,8 +392,7 @@ private slots:
         QVERIFY(channel->isEnabled());
         QCOMPARE(channel->currentText(), "+5V");  // the first channel both measured
         QCOMPARE(Child<QLabel>(*window, "CompareMapLabel")->text(),
-                 "+5V: the deviation from nominal of SN3 minus that of SN1, in percentage points, at the 1 load "
-                 "points measured in both.");
+                 "+5V: deviation of SN3 minus that of SN1 in percentage points; load points measured in both: 1.");
         auto* map = Child<QLabel>(*window, "CompareMap");
         QVERIFY(map->isVisible());
         const QImage image = map->pixmap().toImage();
