@@ -1,22 +1,31 @@
 // The results database at a line's scale: fills an SQLite database with simulated units (each
 // with the items a full plan judges) and prints the time to store one unit's record, to filter a
-// month and compute its yield and item statistics, to list its units, and to open the Results
+// month and compute its yield and item statistics (added up from the day sums, and for
+// comparison from the item rows alone), to list its units, and to open the Results
 // window on the database (offscreen: the window shows the last week on record, drawn once).
 // Never fails on time.
 //   bench_results [units] [--screenshot FILE.png]
 // (default 100000 units: a line's year and more at 1,000 units a day). With --screenshot the
-// window, the first item's histogram and trend on show, is also saved as a picture.
+// window, the first item's histogram and trend on show, is also saved as a picture, and beside it
+// (FILE-compare.png) the window comparing the two newest units, which then have result files.
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "BenchReport.h"
+#include "autotests/ResultFile.h"
+#include "config/SettingsFile.h"
+#include "core/Definitions.h"
 #include "results/ResultsDb.h"
 #include "results/ResultsWindow.h"
 
@@ -60,6 +69,27 @@ TUnitRecord SimulatedUnit(int n, QRandomGenerator& random)
     return unit;
 }
 
+// A result file whose cross-load run sags with the load as a real unit's does, by `sag` per cent
+// of nominal at full load: what the Results window compares two units on.
+bool WriteSimulatedResultFile(const QString& path, double sag, QRandomGenerator& random)
+{
+    QByteArray bytes(int(ResultFileSize), '\0');
+    for (int channel = 1; channel <= LoadChannelCount; ++channel) {
+        const double nominal = NominalVoltage[channel];
+        for (int point = 0; point < GridPoints; ++point) {
+            const int row = PointRow(point), column = PointColumn(point);
+            // The +12V rails sag with the +12V load (columns), the others with theirs (rows).
+            const double load = channel >= 4 ? column / 200.0 : row / 60.0;
+            const double cross = channel >= 4 ? row / 60.0 : column / 200.0;
+            const double percent = 1.5 - sag * load * load - 1.0 * cross * load + random.bounded(0.2);
+            const float volts = float(nominal * (1 + percent / 100));
+            std::memcpy(bytes.data() + 96000 * (channel - 1) + 8 * point, &volts, sizeof volts);
+        }
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 double Ms(QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 } // namespace
 
@@ -75,6 +105,11 @@ int main(int argc, char** argv)
         args.remove(at, 2);
     }
     const int units = !args.isEmpty() ? std::max(100, args.front().toInt()) : 100000;
+    if (!screenshot.isEmpty()) {
+        // The maps in the colours, dot size and load scales the program would use.
+        ReadSettingsFile();
+        ReadAutoTestSection();
+    }
     QTemporaryDir dir;
     TResultsDbSettings settings;
     settings.SqliteFile = qEnvironmentVariable("BENCH_RESULTS_DB", dir.filePath(QStringLiteral("results.db")));
@@ -86,7 +121,13 @@ int main(int argc, char** argv)
     QElapsedTimer timer, all;
     all.start();
     for (int n = 0; n < units; ++n) {
-        const TUnitRecord unit = SimulatedUnit(n, random);
+        TUnitRecord unit = SimulatedUnit(n, random);
+        // The two newest units with result files, to compare them in the window's picture.
+        if (!screenshot.isEmpty() && n >= units - 2) {
+            unit.DataFile = dir.filePath(unit.Serial + QStringLiteral(".dat"));
+            if (!WriteSimulatedResultFile(unit.DataFile, n == units - 1 ? 7.0 : 4.0, random))
+                std::fprintf(stderr, "could not write %s\n", qPrintable(unit.DataFile));
+        }
         timer.start();
         db.Store(unit);
         if (n % 100 == 0 || n >= units - 200)
@@ -99,7 +140,7 @@ int main(int argc, char** argv)
     TResultsFilter month;
     month.To = SimulatedUnit(units - 1, random).Started.addSecs(1);
     month.From = month.To.addDays(-30);
-    std::vector<double> yield, statistics, list;
+    std::vector<double> yield, statistics, rowStatistics, list;
     TYield figures;
     size_t items = 0, listed = 0;
     for (int run = 0; run < 5; ++run) {
@@ -109,6 +150,9 @@ int main(int argc, char** argv)
         timer.start();
         items = db.Statistics(month).size();
         statistics.push_back(Ms(timer));
+        timer.start();
+        db.RowStatistics(month);
+        rowStatistics.push_back(Ms(timer));
         timer.start();
         listed = db.Units(month).size();
         list.push_back(Ms(timer));
@@ -132,12 +176,25 @@ int main(int argc, char** argv)
             results.resize(1400, 820);
             if (!results.grab().save(screenshot))
                 std::fprintf(stderr, "could not save %s\n", qPrintable(screenshot));
+            // The two newest units compared, beside it.
+            auto* list = results.findChild<QTableWidget*>(QStringLiteral("UnitsTable"));
+            list->setSelectionMode(QAbstractItemView::MultiSelection);
+            list->clearSelection();
+            list->selectRow(0);
+            list->selectRow(1);
+            results.findChild<QPushButton*>(QStringLiteral("CompareButton"))->click();
+            auto* channel = results.findChild<QComboBox*>(QStringLiteral("MapChannelBox"));
+            channel->setCurrentIndex(channel->findText(QStringLiteral("+12V1")));
+            const QString comparePicture = QString(screenshot).replace(QLatin1String(".png"), QLatin1String("-compare.png"));
+            if (!results.grab().save(comparePicture))
+                std::fprintf(stderr, "could not save %s\n", qPrintable(comparePicture));
         }
     }
 
     Report("store one unit's record", store);
     Report("a month's yield", yield);
     Report("a month's item statistics", statistics);
+    Report("a month's statistics, rows alone", rowStatistics);
     Report("a month's units (first 1,000)", list);
     Figure("results_store_ms", Median(store));
     Figure("results_month_statistics_ms", Median(yield) + Median(statistics));

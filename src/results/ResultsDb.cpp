@@ -5,8 +5,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QVariant>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -49,6 +51,34 @@ const std::vector<QStringList>& Migrations()
             " verdict TEXT NOT NULL)",
             "CREATE INDEX items_unit ON items (unit_id)",
         },
+        {
+            // The sums of each item's measured values per UTC day, model, station and verdict,
+            // kept with every stored unit: a month's statistics add up a few thousand of these
+            // instead of a million item rows. Filled here from the rows already stored.
+            "CREATE TABLE item_days ("
+            " day TEXT NOT NULL,"
+            " model TEXT NOT NULL,"
+            " station TEXT NOT NULL,"
+            " verdict TEXT NOT NULL,"
+            " item TEXT NOT NULL,"
+            " rail TEXT NOT NULL,"
+            " value_count BIGINT NOT NULL,"
+            " value_sum DOUBLE PRECISION NOT NULL,"
+            " value_squares DOUBLE PRECISION NOT NULL,"
+            " value_min DOUBLE PRECISION NOT NULL,"
+            " value_max DOUBLE PRECISION NOT NULL,"
+            " lower_limit DOUBLE PRECISION,"
+            " upper_limit DOUBLE PRECISION,"
+            " PRIMARY KEY (day, model, station, verdict, item, rail))",
+            "INSERT INTO item_days (day, model, station, verdict, item, rail, value_count, value_sum, value_squares,"
+            " value_min, value_max, lower_limit, upper_limit)"
+            " SELECT substr(u.started, 1, 10), u.model, u.station, u.verdict, i.item, i.rail, COUNT(*), SUM(i.value),"
+            " SUM(i.value * i.value), MIN(i.value), MAX(i.value), MAX(i.lower_limit), MIN(i.upper_limit)"
+            " FROM items i JOIN units u ON u.id = i.unit_id WHERE i.value IS NOT NULL"
+            " GROUP BY substr(u.started, 1, 10), u.model, u.station, u.verdict, i.item, i.rail",
+            // What the yield of a date range and the filter's choices read of a unit, in one index.
+            "CREATE INDEX units_filter ON units (started, verdict, serial, model, station)",
+        },
     };
     return migrations;
 }
@@ -64,6 +94,29 @@ std::optional<double> OptionalFrom(const QVariant& value)
         return std::nullopt;
     return value.toDouble();
 }
+
+// The sums one unit adds to its day: count, sum, sum of squares, extremes and the tightest limits.
+struct TValueSums {
+    long long Count = 0;
+    double Sum = 0;
+    double Squares = 0;
+    double Min = 0;
+    double Max = 0;
+    std::optional<double> Lower;
+    std::optional<double> Upper;
+    void Add(double value, const std::optional<double>& lower, const std::optional<double>& upper)
+    {
+        Min = Count ? std::min(Min, value) : value;
+        Max = Count ? std::max(Max, value) : value;
+        ++Count;
+        Sum += value;
+        Squares += value * value;
+        if (lower && (!Lower || *lower > *Lower))
+            Lower = lower;
+        if (upper && (!Upper || *upper < *Upper))
+            Upper = upper;
+    }
+};
 
 } // namespace
 
@@ -278,6 +331,44 @@ bool TResultsDb::Store(const TUnitRecord& record)
                 .Bind(OptionalValue(judged.Upper))
                 .Bind(judged.Verdict)
                 .Exec();
+        // The day's sums of each measured item, in item and rail order so that two stations
+        // adding to the same days never wait on each other in a circle.
+        std::map<std::pair<QString, QString>, TValueSums> sums;
+        for (const TRecordItem& judged : record.Items)
+            if (judged.Value)
+                sums[{judged.Item, judged.Rail}].Add(*judged.Value, judged.Lower, judged.Upper);
+        TQuery day(ConnectionName);
+        day.Prepare(QStringLiteral(
+            "INSERT INTO item_days (day, model, station, verdict, item, rail, value_count, value_sum, value_squares,"
+            " value_min, value_max, lower_limit, upper_limit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+            " ON CONFLICT (day, model, station, verdict, item, rail) DO UPDATE SET"
+            " value_count = item_days.value_count + excluded.value_count,"
+            " value_sum = item_days.value_sum + excluded.value_sum,"
+            " value_squares = item_days.value_squares + excluded.value_squares,"
+            " value_min = CASE WHEN excluded.value_min < item_days.value_min THEN excluded.value_min"
+            " ELSE item_days.value_min END,"
+            " value_max = CASE WHEN excluded.value_max > item_days.value_max THEN excluded.value_max"
+            " ELSE item_days.value_max END,"
+            " lower_limit = CASE WHEN item_days.lower_limit IS NULL OR excluded.lower_limit > item_days.lower_limit"
+            " THEN excluded.lower_limit ELSE item_days.lower_limit END,"
+            " upper_limit = CASE WHEN item_days.upper_limit IS NULL OR excluded.upper_limit < item_days.upper_limit"
+            " THEN excluded.upper_limit ELSE item_days.upper_limit END"));
+        const QString dayText = RecordTimeText(record.Started).left(10);
+        for (const auto& [key, sum] : sums)
+            day.Bind(dayText)
+                .Bind(record.Model)
+                .Bind(record.Station)
+                .Bind(record.Verdict)
+                .Bind(key.first)
+                .Bind(key.second)
+                .Bind(qlonglong(sum.Count))
+                .Bind(sum.Sum)
+                .Bind(sum.Squares)
+                .Bind(sum.Min)
+                .Bind(sum.Max)
+                .Bind(OptionalValue(sum.Lower))
+                .Bind(OptionalValue(sum.Upper))
+                .Exec();
         TQuery(ConnectionName).Exec(QStringLiteral("COMMIT"));
         return true;
     } catch (...) {
@@ -398,20 +489,94 @@ TYield TResultsDb::Yield(const TResultsFilter& filter)
     return yield;
 }
 
+namespace {
+// The per-item sums of the item rows of the units a filter takes.
+QString RowSumsQuery(const TResultsFilter& filter, QVariantList& values)
+{
+    return QStringLiteral("SELECT i.item AS item, i.rail AS rail, COUNT(*) AS n, SUM(i.value) AS s,"
+                          " SUM(i.value * i.value) AS ss, MIN(i.value) AS lo, MAX(i.value) AS hi,"
+                          " MAX(i.lower_limit) AS lower_limit, MIN(i.upper_limit) AS upper_limit"
+                          " FROM items i JOIN units u ON u.id = i.unit_id WHERE %1 AND i.value IS NOT NULL"
+                          " GROUP BY i.item, i.rail")
+        .arg(FilterClause(filter, values));
+}
+
+// Midnight UTC of a day, as the units' start times are written.
+QString DayStartText(const QDate& day) { return RecordTimeText(QDateTime(day, QTime(0, 0), QTimeZone::utc())); }
+} // namespace
+
 std::vector<TItemStatistics> TResultsDb::Statistics(const TResultsFilter& filter)
 {
+    // The day sums know a unit's day, model, station and verdict, not its serial number.
+    if (!filter.Serial.isEmpty())
+        return RowStatistics(filter);
+    // The whole UTC days inside the range come from the day sums; the parts of a day at either
+    // end of it from the item rows.
+    const QDateTime from = filter.From.isValid() ? filter.From.toUTC() : QDateTime();
+    const QDateTime to = filter.To.isValid() ? filter.To.toUTC() : QDateTime();
+    const QDate firstWhole = !from.isValid()                  ? QDate()
+                             : from.time() == QTime(0, 0)     ? from.date()
+                                                              : from.date().addDays(1);
+    const QDate endWhole = to.isValid() ? to.date() : QDate();
+    if (firstWhole.isValid() && endWhole.isValid() && firstWhole >= endWhole)
+        return RowStatistics(filter);
+
     QVariantList values;
-    const QString where = FilterClause(filter, values);
-    // One pass over the values. The stand reads to the millivolt, so the spread of a rail is at
-    // least a millionth of its value: plain sums of squares keep it to many more digits.
+    QStringList dayTerms;
+    const auto dayTerm = [&](const QString& term, const QVariant& value) {
+        dayTerms << term;
+        values << value;
+    };
+    if (firstWhole.isValid())
+        dayTerm(QStringLiteral("day >= ?"), firstWhole.toString(Qt::ISODate));
+    if (endWhole.isValid())
+        dayTerm(QStringLiteral("day < ?"), endWhole.toString(Qt::ISODate));
+    if (!filter.Model.isEmpty())
+        dayTerm(QStringLiteral("model = ?"), filter.Model);
+    if (!filter.Station.isEmpty())
+        dayTerm(QStringLiteral("station = ?"), filter.Station);
+    if (!filter.Verdict.isEmpty())
+        dayTerm(QStringLiteral("verdict = ?"), filter.Verdict);
+    QStringList parts;
+    parts << QStringLiteral("SELECT item, rail, value_count AS n, value_sum AS s, value_squares AS ss, value_min AS lo,"
+                            " value_max AS hi, lower_limit, upper_limit FROM item_days WHERE %1")
+                 .arg(dayTerms.isEmpty() ? QStringLiteral("1 = 1") : dayTerms.join(QLatin1String(" AND ")));
+    if (firstWhole.isValid()) {
+        TResultsFilter head = filter;
+        head.To = QDateTime(firstWhole, QTime(0, 0), QTimeZone::utc());
+        parts << RowSumsQuery(head, values);
+    }
+    if (endWhole.isValid()) {
+        TResultsFilter tail = filter;
+        tail.From = QDateTime(endWhole, QTime(0, 0), QTimeZone::utc());
+        parts << RowSumsQuery(tail, values);
+    }
     TQuery query(ConnectionName);
-    query.Prepare(QStringLiteral("SELECT i.item, i.rail, COUNT(*), SUM(i.value), SUM(i.value * i.value), MIN(i.value),"
-                                 " MAX(i.value), MAX(i.lower_limit), MIN(i.upper_limit)"
-                                 " FROM items i JOIN units u ON u.id = i.unit_id WHERE %1 AND i.value IS NOT NULL"
-                                 " GROUP BY i.item, i.rail ORDER BY i.item, i.rail")
-                      .arg(where));
+    query.Prepare(QStringLiteral("SELECT item, rail, CAST(SUM(n) AS BIGINT), SUM(s), SUM(ss), MIN(lo), MAX(hi), MAX(lower_limit),"
+                                 " MIN(upper_limit) FROM (%1) sums GROUP BY item, rail ORDER BY item, rail")
+                      .arg(parts.join(QLatin1String(" UNION ALL "))));
     query.BindAll(values);
     query.Exec();
+    return StatisticsOf(query);
+}
+
+std::vector<TItemStatistics> TResultsDb::RowStatistics(const TResultsFilter& filter)
+{
+    QVariantList values;
+    const QString sums = RowSumsQuery(filter, values);
+    TQuery query(ConnectionName);
+    query.Prepare(QStringLiteral("SELECT item, rail, n, s, ss, lo, hi, lower_limit, upper_limit FROM (%1) sums"
+                                 " ORDER BY item, rail")
+                      .arg(sums));
+    query.BindAll(values);
+    query.Exec();
+    return StatisticsOf(query);
+}
+
+std::vector<TItemStatistics> TResultsDb::StatisticsOf(TQuery& query)
+{
+    // The stand reads to the millivolt, so the spread of a rail is at least a millionth of its
+    // value: plain sums of squares keep it to many more digits.
     std::vector<TItemStatistics> statistics;
     while (query.Next()) {
         TItemStatistics item;

@@ -100,7 +100,11 @@ public:
     std::vector<TUnitSummary> Units(const TResultsFilter& filter, int limit = 1000);
     std::optional<TUnitRecord> Unit(const QString& uid);
     TYield Yield(const TResultsFilter& filter);
+    // Per item and rail over the filter. The whole days of a filter without a serial number are
+    // added up from the day sums kept with every unit; the rest comes from the item rows.
     std::vector<TItemStatistics> Statistics(const TResultsFilter& filter);
+    // The same figures from the item rows alone.
+    std::vector<TItemStatistics> RowStatistics(const TResultsFilter& filter);
     // One item's values in test order, for a histogram or a trend.
     std::vector<TItemValue> Values(const TResultsFilter& filter, const QString& item, const QString& rail);
     // The models and stations on record, sorted, for a filter's choices.
@@ -110,6 +114,7 @@ public:
 private:
     class TQuery;
     void Migrate();
+    static std::vector<TItemStatistics> StatisticsOf(TQuery& query);
     QStringList Distinct(const char* column);
     QString ConnectionName;
     TResultsDbSettings Settings;

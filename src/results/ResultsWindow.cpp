@@ -22,6 +22,7 @@
 #include <QPen>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScopedValueRollback>
 #include <QtCharts/QScatterSeries>
 #include <QSignalBlocker>
@@ -37,6 +38,8 @@
 #include <map>
 
 #include "core/AppPaths.h"
+#include "core/Definitions.h"
+#include "results/UnitCompare.h"
 
 namespace {
 TResultsDbSettings DefaultSettings()
@@ -120,6 +123,7 @@ TResultsWindow::TResultsWindow(TResultsDbSettings settings, QWidget* parent)
     setWindowTitle(QStringLiteral("Results"));
     OpenPdfHook = [](const QString& pdf) { return QDesktopServices::openUrl(QUrl::fromLocalFile(pdf)); };
     BuildControls();
+    ClearCompareMap(QString());
     OpenDatabase();
     resize(1200, 760);
 }
@@ -256,10 +260,35 @@ void TResultsWindow::BuildControls()
     CompareLabel->setObjectName(QStringLiteral("CompareLabel"));
     CompareLabel->setWordWrap(true);
     compareLayout->addWidget(CompareLabel);
+    auto* compareSplitter = new QSplitter(Qt::Vertical, comparePage);
     CompareTable = Table({QStringLiteral("Item"), QStringLiteral("Rail"), QStringLiteral("First"), QStringLiteral("Verdict"),
-                          QStringLiteral("Second"), QStringLiteral("Verdict"), QStringLiteral("Difference")},
-                         QStringLiteral("CompareTable"), comparePage);
-    compareLayout->addWidget(CompareTable, 1);
+                          QStringLiteral("Second"), QStringLiteral("Verdict"), QStringLiteral("Difference"),
+                          QStringLiteral("Limits")},
+                         QStringLiteral("CompareTable"), compareSplitter);
+    auto* mapPage = new QWidget(compareSplitter);
+    auto* mapLayout = new QVBoxLayout(mapPage);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    auto* mapRow = new QHBoxLayout;
+    mapRow->addWidget(new QLabel(QStringLiteral("Cross-load difference of"), mapPage));
+    MapChannelBox = new QComboBox(mapPage);
+    MapChannelBox->setObjectName(QStringLiteral("MapChannelBox"));
+    for (int channel = 1; channel <= LoadChannelCount; ++channel)
+        MapChannelBox->addItem(LoadChannelNames[channel], channel);
+    mapRow->addWidget(MapChannelBox);
+    mapRow->addStretch(1);
+    mapLayout->addLayout(mapRow);
+    CompareMapLabel = new QLabel(mapPage);
+    CompareMapLabel->setObjectName(QStringLiteral("CompareMapLabel"));
+    mapLayout->addWidget(CompareMapLabel);
+    CompareMap = new QLabel;
+    CompareMap->setObjectName(QStringLiteral("CompareMap"));
+    CompareMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* mapScroll = new QScrollArea(mapPage);
+    mapScroll->setWidget(CompareMap);
+    mapScroll->setWidgetResizable(true);
+    mapLayout->addWidget(mapScroll, 1);
+    compareSplitter->setSizes({200, 500});
+    compareLayout->addWidget(compareSplitter, 1);
     Tabs->addTab(comparePage, QStringLiteral("Compare"));
     splitter->setSizes({480, 720});
     layout->addWidget(splitter, 1);
@@ -285,6 +314,7 @@ void TResultsWindow::BuildControls()
     connect(OpenPdfButton, &QPushButton::clicked, this, [this] { OpenPdf(); });
     connect(LoadButton, &QPushButton::clicked, this, [this] { LoadSelected(); });
     connect(CompareButton, &QPushButton::clicked, this, [this] { ShowCompare(); });
+    connect(MapChannelBox, &QComboBox::currentIndexChanged, this, [this] { ShowCompareMap(); });
     connect(StatsTable, &QTableWidget::itemSelectionChanged, this, [this] { ShowSelectedItem(); });
 }
 
@@ -308,8 +338,8 @@ void TResultsWindow::OpenDatabase()
             Db = std::move(db);
             ModelBox->addItems(Db->Models());
             StationBox->addItems(Db->Stations());
-            // The last week on record to begin with: at a line's thousand units a day the
-            // statistics of a month take the database seconds, a week's a fraction of that.
+            // The last week on record to begin with: the window opens at once, and a longer
+            // range is a date away.
             const std::vector<TUnitSummary> newest = Db->Units({}, 1);
             if (!newest.empty()) {
                 const QDate last = newest.front().Started.toLocalTime().date();
@@ -612,6 +642,7 @@ void TResultsWindow::ShowCompare()
 {
     const std::vector<TUnitSummary> units = SelectedUnits();
     CompareTable->setRowCount(0);
+    ClearCompareMap(QString());
     Tabs->setCurrentIndex(1);
     if (units.size() != 2) {
         CompareLabel->setText(QStringLiteral("Select two units in the list (Ctrl+click) and press \"Compare two\"."));
@@ -637,26 +668,72 @@ void TResultsWindow::ShowCompare()
                                    first->Verdict, second->Serial,
                                    second->Started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
                                    second->Verdict));
-    // Every item of either unit, once, in item and rail order.
-    std::map<std::pair<QString, QString>, std::pair<const TRecordItem*, const TRecordItem*>> rows;
-    for (const TRecordItem& item : first->Items)
-        rows[{item.Item, item.Rail}].first = &item;
-    for (const TRecordItem& item : second->Items)
-        rows[{item.Item, item.Rail}].second = &item;
+    const std::vector<TCompareRow> rows = CompareItems(*first, *second);
     CompareTable->setRowCount(int(rows.size()));
-    int row = 0;
-    for (const auto& [key, pair] : rows) {
-        const auto value = [](const TRecordItem* item) { return item ? item->Value : std::optional<double>(); };
-        const auto verdict = [](const TRecordItem* item) { return item ? item->Verdict : QStringLiteral("-"); };
-        const std::optional<double> a = value(pair.first), b = value(pair.second);
-        const std::optional<double> difference = a && b ? std::optional<double>(*b - *a) : std::nullopt;
-        CompareTable->setItem(row, 0, Cell(key.first));
-        CompareTable->setItem(row, 1, Cell(key.second));
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const TCompareRow& compared = rows[size_t(row)];
+        const auto value = [](const std::optional<TRecordItem>& item) { return item ? item->Value : std::optional<double>(); };
+        const auto verdict = [](const std::optional<TRecordItem>& item) { return item ? item->Verdict : QStringLiteral("-"); };
+        const std::optional<double> a = value(compared.First), b = value(compared.Second);
+        const std::optional<double> difference = compared.Difference();
+        CompareTable->setItem(row, 0, Cell(compared.Item));
+        CompareTable->setItem(row, 1, Cell(compared.Rail));
         CompareTable->setItem(row, 2, Cell(Optional(a), Exact(a)));
-        CompareTable->setItem(row, 3, Cell(verdict(pair.first)));
+        CompareTable->setItem(row, 3, Cell(verdict(compared.First)));
         CompareTable->setItem(row, 4, Cell(Optional(b), Exact(b)));
-        CompareTable->setItem(row, 5, Cell(verdict(pair.second)));
+        CompareTable->setItem(row, 5, Cell(verdict(compared.Second)));
         CompareTable->setItem(row, 6, Cell(Optional(difference), Exact(difference)));
-        ++row;
+        CompareTable->setItem(row, 7, Cell(compared.LimitsText()));
     }
+
+    // The cross-load maps of both result files, when both have a cross-load run.
+    CompareSerials = {first->Serial, second->Serial};
+    try {
+        FirstGrids = ReadCrossLoadGrids(first->DataFile, first->Serial);
+        SecondGrids = ReadCrossLoadGrids(second->DataFile, second->Serial);
+    } catch (const EResultsError& error) {
+        ClearCompareMap(QStringLiteral("No difference map: %1").arg(error.Message));
+        return;
+    }
+    const int channel = FirstCommonChannel(*FirstGrids, *SecondGrids);
+    if (channel == 0) {
+        ClearCompareMap(QStringLiteral("No difference map: no load point of the cross-load run was measured in both "
+                                       "units."));
+        return;
+    }
+    MapChannelBox->setEnabled(true);
+    const QSignalBlocker block(MapChannelBox);
+    MapChannelBox->setCurrentIndex(MapChannelBox->findData(channel));
+    ShowCompareMap();
+}
+
+void TResultsWindow::ClearCompareMap(const QString& message)
+{
+    FirstGrids.reset();
+    SecondGrids.reset();
+    MapChannelBox->setEnabled(false);
+    CompareMapLabel->setText(message.isEmpty() ? QStringLiteral("The difference of the two units' cross-load maps shows "
+                                                                "here.")
+                                               : message);
+    CompareMap->setPixmap(QPixmap());
+    CompareMap->setVisible(false);
+}
+
+void TResultsWindow::ShowCompareMap()
+{
+    if (!FirstGrids || !SecondGrids)
+        return;
+    const int channel = MapChannelBox->currentData().toInt();
+    const TDifferenceMap map = CrossLoadDifference(*FirstGrids, *SecondGrids, channel);
+    const QString rail = LoadChannelNames[channel];
+    const QString title1 = QStringLiteral("%1 minus %2").arg(CompareSerials.value(1), CompareSerials.value(0));
+    const QString title2 = QStringLiteral("%1 deviation difference").arg(rail);
+    CompareMap->setPixmap(QPixmap::fromImage(PaintDifferenceMap(map, title1, title2)));
+    CompareMap->setVisible(true);
+    CompareMapLabel->setText(
+        map.Common ? QStringLiteral("%1: deviation of %2 minus that of %3 in percentage points; load points "
+                                    "measured in both: %4.")
+                         .arg(rail, CompareSerials.value(1), CompareSerials.value(0),
+                              QLocale(QLocale::English).toString(map.Common))
+                   : QStringLiteral("%1: no load point was measured in both units.").arg(rail));
 }

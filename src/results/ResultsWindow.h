@@ -3,7 +3,8 @@
 // serial; the filter's yield and first-pass yield; per item and rail the count, mean, standard
 // deviation, minimum, maximum and Cpk against the limits, with a histogram and a trend of the
 // selected one; a unit's PDF opened, its result file loaded into the main window (through a hook
-// the main window sets), and two units' items side by side.
+// the main window sets), and two units compared: their items side by side with their limits, and
+// the difference of their cross-load maps from their archived result files.
 //
 // The list holds the newest 1,000 units of the filter; every figure is computed by the database
 // over the whole filter.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "results/ResultsDb.h"
+#include "results/UnitCompare.h"
 
 class QCheckBox;
 class QComboBox;
@@ -70,6 +72,8 @@ private:
     void ShowStatistics();
     void ShowSelectedItem();
     void ShowCompare();
+    void ShowCompareMap();
+    void ClearCompareMap(const QString& message);
     void OpenPdf();
     void LoadSelected();
     void SetMessage(const QString& text);
@@ -105,5 +109,11 @@ private:
     QChartView* TrendView = nullptr;
     QTableWidget* CompareTable = nullptr;
     QLabel* CompareLabel = nullptr;
+    QComboBox* MapChannelBox = nullptr;
+    QLabel* CompareMapLabel = nullptr;
+    QLabel* CompareMap = nullptr;
+    QStringList CompareSerials;  // first, second
+    std::unique_ptr<TCrossLoadGrids> FirstGrids;
+    std::unique_ptr<TCrossLoadGrids> SecondGrids;
     QTimer* SerialTimer = nullptr;
 };

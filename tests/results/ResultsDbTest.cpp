@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <cmath>
 
+#include "StatisticsCases.h"
 #include "TestRegistry.h"
 #include "results/RecordQueue.h"
 #include "results/ResultsDb.h"
@@ -225,6 +226,63 @@ private slots:
         QCOMPARE(trend.size(), size_t(5));
         QCOMPARE(trend.front().Value, 12.001);
         QCOMPARE(trend.back().Started, At(5));
+    }
+
+    void StatisticsAddedUpByDayAreThoseOfTheRows_data() { StatisticsCases::AddFilters(); }
+    void StatisticsAddedUpByDayAreThoseOfTheRows()
+    {
+        QFETCH(TResultsFilter, filter);
+        TResultsDb db(Sqlite());
+        db.Open();
+        for (const TUnitRecord& unit : StatisticsCases::Units())
+            QVERIFY(db.Store(unit));
+        const std::vector<TItemStatistics> rows = db.RowStatistics(filter);
+        QCOMPARE(rows.empty(), filter.Model == "no such model");
+        QString difference;
+        QVERIFY2(StatisticsCases::SameStatistics(db.Statistics(filter), rows, difference), qPrintable(difference));
+    }
+
+    // A database of the schema before the day sums: opening it adds them from the stored rows.
+    void ADatabaseOfThePreviousSchemaGivesTheSameStatistics_data() { StatisticsCases::AddFilters(); }
+    void ADatabaseOfThePreviousSchemaGivesTheSameStatistics()
+    {
+        QFETCH(TResultsFilter, filter);
+        const std::vector<TUnitRecord> units = StatisticsCases::Units();
+        {
+            TResultsDb db(Sqlite("old.db"));
+            db.Open();
+            for (const TUnitRecord& unit : units)
+                db.Store(unit);
+        }
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+            raw.setDatabaseName(Dir.filePath("old.db"));
+            QVERIFY(raw.open());
+            // What the second version adds, taken away again.
+            QVERIFY(QSqlQuery(raw).exec("DROP TABLE item_days"));
+            QVERIFY(QSqlQuery(raw).exec("DROP INDEX units_filter"));
+            QVERIFY(QSqlQuery(raw).exec("DELETE FROM schema_version WHERE version > 1"));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase("raw");
+        TResultsDb fresh(Sqlite("fresh.db"));
+        fresh.Open();
+        for (const TUnitRecord& unit : units)
+            fresh.Store(unit);
+        TResultsDb old(Sqlite("old.db"));
+        old.Open();
+        QCOMPARE(old.SchemaVersion(), TResultsDb::LatestSchemaVersion());
+        QString difference;
+        QVERIFY2(StatisticsCases::SameStatistics(old.Statistics(filter), fresh.RowStatistics(filter), difference),
+                 qPrintable(difference));
+        // Units stored after the migration add to the same days.
+        TUnitRecord later = units[4];
+        later.Uid = NewRecordUid();
+        later.Items[0].Value = 13.5;
+        QVERIFY(old.Store(later));
+        QVERIFY(fresh.Store(later));
+        QVERIFY2(StatisticsCases::SameStatistics(old.Statistics(filter), fresh.RowStatistics(filter), difference),
+                 qPrintable(difference));
     }
 
     void CpkNeedsALimitAndASpread_data()

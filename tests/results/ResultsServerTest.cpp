@@ -10,6 +10,7 @@
 
 #include "PostgresServer.h"
 #include "ReportTool.h"
+#include "StatisticsCases.h"
 #include "TestRegistry.h"
 #include "results/RecordQueue.h"
 #include "results/ResultsDb.h"
@@ -114,6 +115,56 @@ private slots:
         QCOMPARE(yield.Units, 2 * perStation);
         QCOMPARE(yield.Passed, 2 * (perStation - (perStation + 6) / 7));
         QCOMPARE(db.Statistics({}).at(0).Count, 2 * perStation);
+    }
+
+    // The day sums on the server add up to what its rows give, filter by filter (one server for
+    // all of them: starting one takes a while).
+    void StatisticsAddedUpByDayAreThoseOfTheRows()
+    {
+        TResultsDb db(Shared(*Server));
+        db.Open();
+        for (const TUnitRecord& unit : StatisticsCases::Units())
+            QVERIFY(db.Store(unit));
+        for (const StatisticsCases::TFilterCase& filterCase : StatisticsCases::Filters()) {
+            const std::vector<TItemStatistics> rows = db.RowStatistics(filterCase.Filter);
+            QVERIFY2(rows.empty() == (filterCase.Filter.Model == "no such model"), filterCase.Name);
+            QString difference;
+            QVERIFY2(StatisticsCases::SameStatistics(db.Statistics(filterCase.Filter), rows, difference),
+                     qPrintable(QString("%1: %2").arg(filterCase.Name, difference)));
+        }
+    }
+
+    // A server database of the schema before the day sums: opening it adds them from its rows.
+    void ADatabaseOfThePreviousSchemaGivesTheSameStatistics()
+    {
+        {
+            TResultsDb db(Shared(*Server));
+            db.Open();
+            for (const TUnitRecord& unit : StatisticsCases::Units())
+                QVERIFY(db.Store(unit));
+        }
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QPSQL", "raw");
+            raw.setHostName(Server->SocketFolder());
+            raw.setDatabaseName(TPostgresServer::Database());
+            raw.setUserName(TPostgresServer::User());
+            QVERIFY(raw.open());
+            // What the second version adds, taken away again.
+            QVERIFY(QSqlQuery(raw).exec("DROP TABLE item_days"));
+            QVERIFY(QSqlQuery(raw).exec("DROP INDEX units_filter"));
+            QVERIFY(QSqlQuery(raw).exec("DELETE FROM schema_version WHERE version > 1"));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase("raw");
+        TResultsDb db(Shared(*Server));
+        db.Open();
+        QCOMPARE(db.SchemaVersion(), TResultsDb::LatestSchemaVersion());
+        for (const StatisticsCases::TFilterCase& filterCase : StatisticsCases::Filters()) {
+            QString difference;
+            QVERIFY2(StatisticsCases::SameStatistics(db.Statistics(filterCase.Filter), db.RowStatistics(filterCase.Filter),
+                                                     difference),
+                     qPrintable(QString("%1: %2").arg(filterCase.Name, difference)));
+        }
     }
 
     void AServerAwayWhileAStationRecords()

@@ -32,6 +32,11 @@
 #include "core/AppPaths.h"
 #include "results/ResultsDb.h"
 #include "results/ResultsWindow.h"
+#include "results/UnitCompare.h"
+#include "graphs/GraphCanvas.h"
+#include "graphs/GraphFrame.h"
+#include "graphs/GraphState.h"
+#include <QScopeGuard>
 #include "ui/MainForm.h"
 
 namespace {
@@ -348,7 +353,74 @@ private slots:
         QCOMPARE(Column(table, 4), (QStringList{"-", "11.900"}));
         QCOMPARE(Column(table, 5), (QStringList{"-", "PASS"}));
         QCOMPARE(Column(table, 6), (QStringList{"-", "-0.100"}));
+        QCOMPARE(Column(table, 7), (QStringList{"<= 50.000", "11.160 .. 12.600"}));
         QVERIFY(Child<QLabel>(*window, "CompareLabel")->text().startsWith("First: SN1"));
+        // Their result files are not there: no map, and the reason.
+        QCOMPARE(Child<QLabel>(*window, "CompareMapLabel")->text(),
+                 "No difference map: The result file of unit SN1 is not there: " +
+                     QDir::toNativeSeparators(Dir.filePath("SN1_02.dat")));
+        QVERIFY(Child<QLabel>(*window, "CompareMap")->isHidden());
+    }
+
+    // The difference of two units' cross-load maps from their archived files; a unit whose file
+    // has no cross-load run says so.
+    void TheDifferenceMapOfTwoUnits()
+    {
+        const std::vector<TUnitRecord> units = KnownUnits(Dir.path());
+        Fill(DbFile(), units);
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(Dir.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QByteArray first(1323754, '\0'), second(1323754, '\0');
+        // +5V (channel 2, nominal 5 V) at row 1, column 3: 5.0 V, then 5.1 V: +2 points.
+        ResultBytes::PutFloat(first, ResultBytes::CrossLoadOffset(2, 2), 5.0f);
+        ResultBytes::PutFloat(second, ResultBytes::CrossLoadOffset(2, 2), 5.1f);
+        ResultBytes::PutFloat(second, ResultBytes::CrossLoadOffset(2, 3), 5.1f);  // the second unit only
+        QVERIFY(write("SN1_02.dat", first) && write("SN3_05.dat", second) && write("SN2_04.dat", QByteArray(1323754, '\0')));
+        const TAppSettings saved = AppSettings;
+        const auto restore = qScopeGuard([&] { AppSettings = saved; });
+        AppSettings.DotShape = 0;
+        AppSettings.DotWidth = 3;
+        AppSettings.DotHeight = 3;
+        for (int n = 1; n <= 28; ++n)  // every colour its own
+            AppSettings.Color[n] = 0x102030u + uint32_t(n) * 0x050709u;
+        auto window = Window();
+        SelectUnits(*window, {"SN3_05", "SN1_02"});
+        Child<QPushButton>(*window, "CompareButton")->click();
+        auto* channel = Child<QComboBox>(*window, "MapChannelBox");
+        QVERIFY(channel->isEnabled());
+        QCOMPARE(channel->currentText(), "+5V");  // the first channel both measured
+        QCOMPARE(Child<QLabel>(*window, "CompareMapLabel")->text(),
+                 "+5V: deviation of SN3 minus that of SN1 in percentage points; load points measured in both: 1.");
+        auto* map = Child<QLabel>(*window, "CompareMap");
+        QVERIFY(map->isVisible());
+        const QImage image = map->pixmap().toImage();
+        const QPoint at = DifferenceMapCell(1, 3) + QPoint(DotWidthPx() / 2, DotHeightPx() / 2);
+        const QPoint beside = DifferenceMapCell(1, 4) + QPoint(DotWidthPx() / 2, DotHeightPx() / 2);
+        const TDifferenceMap expected = [] {
+            TDifferenceMap difference;
+            difference.Channel = 2;
+            difference.Points[1][3] = 2.0;
+            return difference;
+        }();
+        const QImage painted = PaintDifferenceMap(expected, "SN3 minus SN1", "+5V deviation difference");
+        QCOMPARE(image.size(), painted.size());
+        QCOMPARE(image.pixel(at), ColorOf(GraphColor(10)).rgb());  // +2 points
+        QCOMPARE(image.pixel(at), painted.pixel(at));
+        QCOMPARE(image.pixel(beside), painted.pixel(beside));
+        QCOMPARE(image, painted);
+
+        // Another channel: nothing measured in both.
+        channel->setCurrentIndex(channel->findText("+12V1"));
+        QCOMPARE(Child<QLabel>(*window, "CompareMapLabel")->text(), "+12V1: no load point was measured in both units.");
+
+        SelectUnits(*window, {"SN2_04", "SN1_02"});
+        Child<QPushButton>(*window, "CompareButton")->click();
+        QVERIFY2(Child<QLabel>(*window, "CompareMapLabel")->text().startsWith("No difference map: Unit SN2 has no cross-load run"),
+                 qPrintable(Child<QLabel>(*window, "CompareMapLabel")->text()));
+        QVERIFY(map->isHidden());
+        QVERIFY(!channel->isEnabled());
     }
 };
 
