@@ -14,7 +14,7 @@
 #include "core/OffscreenNotices.h"
 #include "BenchReport.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/ProgramState.h"
 #include "graphs/ColorScales.h"
 #include "graphs/CurveGraphs.h"
@@ -25,7 +25,7 @@
 #include "graphs/GraphState.h"
 #include "graphs/LoadMaps.h"
 #include "ui/ChannelControls.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 
 namespace {

@@ -42,7 +42,7 @@
 #include "link/Connection.h"
 #include "link/Dispatcher.h"
 #include "ui/ChannelControls.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 
 extern char** environ;

@@ -20,7 +20,7 @@
 #include "link/CommandSet.h"
 #include "link/Connection.h"
 #include "link/Dispatcher.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 
 int main(int argc, char** argv)

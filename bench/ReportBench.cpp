@@ -13,13 +13,13 @@
 
 #include "BenchReport.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/SettingsFile.h"
 #include "core/ProgramState.h"
 #include "report/JudgementJson.h"
 #include "report/TestReport.h"
 #include "report/Verdicts.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 int main(int argc, char** argv)
 {

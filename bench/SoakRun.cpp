@@ -23,7 +23,7 @@
 #include "link/Connection.h"
 #include "link/Dispatcher.h"
 #include "monitor/DebugConsole.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "BenchReport.h"
 #include "BenchSupport.h"
 #include "core/ProgramState.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 
 namespace {

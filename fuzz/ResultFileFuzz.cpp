@@ -16,7 +16,7 @@
 #include "ProgramFixture.h"
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "monitor/ManualLoading.h"
 #include "ui/ChannelControls.h"
 #include "ui/MainForm.h"

@@ -19,7 +19,7 @@
 #include "StandSimulator.h"
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/SettingsFile.h"
 #include "core/Conversions.h"
 #include "core/ProgramState.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "FuzzTarget.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/SettingsFile.h"
 #include "core/ProgramState.h"
 

@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <cmath>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/AutoTestFields.h"
 #include "core/Conversions.h"
 #include "core/ProgramState.h"

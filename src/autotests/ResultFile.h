@@ -14,7 +14,7 @@
 #include <cstddef>
 
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 
 constexpr qint64 ResultFileSize = 1323754;
 constexpr qint64 DutBlockOffset = 1322000;

@@ -1,6 +1,6 @@
 #include "config/ApplySettings.h"
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/AutoTestFields.h"
 #include "config/ConfigControls.h"
 #include "config/GraphRepaintHook.h"

@@ -1,6 +1,6 @@
 #include "config/AutoTestFields.h"
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/ConfigControls.h"
 #include "config/SettingsFile.h"
 

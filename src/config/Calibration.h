@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 
 // Where a register's value comes from in the calibration set.
 enum class TCalibrationSource { MValue, CValue, MTValue, MDAC, AREF };

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 
 class QWidget;
 

@@ -13,7 +13,7 @@
 #include <QString>
 #include <array>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 
 // Where settings.ini lies: AppDir + "settings.ini" beside the program (SettingsIniPath).
 QString SettingsFilePath();

@@ -12,7 +12,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/Dialogs.h"
 #include "core/IndexedArray.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/Errors.h"
 
 namespace {

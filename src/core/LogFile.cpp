@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/AppPaths.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"

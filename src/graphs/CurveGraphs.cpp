@@ -3,7 +3,7 @@
 #include <cmath>
 #include <QImage>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/Conversions.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"

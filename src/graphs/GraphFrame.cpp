@@ -4,7 +4,7 @@
 #include <QImage>
 #include <algorithm>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/Conversions.h"
 #include "core/Definitions.h"
 #include "core/ProgramState.h"

@@ -1,6 +1,6 @@
 #include "graphs/GraphState.h"
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "graphs/OffscreenGraphs.h"
 
 int DotWidthPx() { return AppSettings.DotWidth == 0 ? 1 : AppSettings.DotWidth; }

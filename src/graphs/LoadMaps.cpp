@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/Conversions.h"
 #include "core/Definitions.h"
 #include "core/Dialogs.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <utility>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/Dialogs.h"
 #include "core/LogFile.h"
 #include "core/ProgramState.h"

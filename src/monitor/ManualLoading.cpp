@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/AutoTestFields.h"
 #include "core/Conversions.h"
 #include "core/Dialogs.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/ControlBuilders.h"
 #include "core/Conversions.h"
 #include "core/Definitions.h"

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/Conversions.h"
 #include "monitor/MonitorControls.h"
 

@@ -16,7 +16,7 @@
 #include "core/Dialogs.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "graphs/CurveGraphs.h"
 #include "graphs/GraphControls.h"
 #include "graphs/GraphState.h"

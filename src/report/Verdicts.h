@@ -19,7 +19,7 @@
 
 #include "autotests/CompanionRecord.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/LimitsProfile.h"
 
 enum class TVerdict { Pass, Fail, NotMeasured, NotPresent };

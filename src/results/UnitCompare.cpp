@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/Definitions.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"

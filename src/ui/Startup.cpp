@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/ApplySettings.h"
 #include "config/AutoTestFields.h"
 #include "config/SettingsFile.h"

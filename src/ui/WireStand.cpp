@@ -13,7 +13,7 @@
 
 #include "autotests/RunFrames.h"
 #include "autotests/StandRunControls.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/ConfigControls.h"
 #include "core/Definitions.h"
 #include "core/Dialogs.h"

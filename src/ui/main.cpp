@@ -11,7 +11,7 @@
 
 #include "core/AppPaths.h"
 #include "core/ProgramState.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 
 namespace {

@@ -21,13 +21,13 @@
 #include "WindowFixture.h"
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphFrame.h"
 #include "graphs/GraphImage.h"
 #include "graphs/GraphReadouts.h"
 #include "ui/ChannelControls.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 
 using namespace ResultBytes;

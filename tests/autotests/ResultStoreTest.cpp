@@ -5,7 +5,7 @@
 #include "ProgramFixture.h"
 #include "TestRegistry.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 
 class ResultStoreTest : public QObject {
     Q_OBJECT

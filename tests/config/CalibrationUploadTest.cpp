@@ -12,7 +12,7 @@
 #include "StandSimulator.h"
 #include "TestRegistry.h"
 #include "WireListener.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/Calibration.h"
 #include "core/ProgramState.h"
 #include "ui/ChannelControls.h"

@@ -7,7 +7,7 @@
 
 #include "SettingsDialogSupport.h"
 #include "TestRegistry.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/DutProfile.h"
 
 namespace {

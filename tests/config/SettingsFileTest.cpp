@@ -12,7 +12,7 @@
 
 #include "ProgramFixture.h"
 #include "TestRegistry.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/SettingsFile.h"
 #include "core/Definitions.h"
 #include "core/Errors.h"

@@ -17,7 +17,7 @@
 #include "PtyPeer.h"
 #include "SettingsDialogSupport.h"
 #include "TestRegistry.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/ApplySettings.h"
 #include "core/Conversions.h"
 #include "core/LogFile.h"

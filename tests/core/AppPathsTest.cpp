@@ -8,7 +8,7 @@
 
 #include "ProgramFixture.h"
 #include "TestRegistry.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/SettingsFile.h"
 #include "core/AppPaths.h"
 #include "core/LogFile.h"

@@ -9,7 +9,7 @@
 
 #include "ProgramFixture.h"
 #include "TestRegistry.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/Conversions.h"
 
 class ConversionsTest : public QObject {

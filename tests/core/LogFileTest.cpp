@@ -11,7 +11,7 @@
 
 #include "ProgramFixture.h"
 #include "TestRegistry.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/LogFile.h"
 
 class LogFileTest : public QObject {

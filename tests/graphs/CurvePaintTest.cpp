@@ -14,12 +14,12 @@
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "graphs/CurveGraphs.h"
 #include "graphs/GraphFrame.h"
 #include "graphs/GraphPages.h"
 #include "graphs/GraphState.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 using namespace GraphTest;
 

@@ -22,7 +22,7 @@
 #include "graphs/GraphPages.h"
 #include "graphs/GraphState.h"
 #include "link/Connection.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 using namespace GraphTest;
 

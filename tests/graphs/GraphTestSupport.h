@@ -7,7 +7,7 @@
 #include <QRgb>
 #include <QString>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"
 #include "graphs/GraphImage.h"

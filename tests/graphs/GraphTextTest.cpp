@@ -10,10 +10,10 @@
 
 #include "TestRegistry.h"
 #include "WindowFixture.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "graphs/GraphCanvas.h"
 #include "graphs/GraphState.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 namespace {
 

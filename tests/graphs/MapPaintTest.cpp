@@ -10,11 +10,11 @@
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "graphs/GraphFrame.h"
 #include "graphs/GraphState.h"
 #include "graphs/LoadMaps.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 using namespace GraphTest;
 using Rails = QList<float>;

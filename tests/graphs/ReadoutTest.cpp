@@ -12,11 +12,11 @@
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "graphs/GraphImage.h"
 #include "graphs/GraphState.h"
 #include "ui/ChannelControls.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 namespace {
 // A mouse move over image n as the window system delivers it.

@@ -10,7 +10,7 @@
 #include "ProgramFixture.h"
 #include "TestRegistry.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/SettingsFile.h"
 #include "graphs/CurveGraphs.h"
 #include "graphs/GraphControls.h"
@@ -18,7 +18,7 @@
 #include "graphs/GraphState.h"
 #include "graphs/LoadMaps.h"
 #include "graphs/OffscreenGraphs.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 using namespace GraphTest;
 

@@ -18,7 +18,7 @@
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/ProgramState.h"
 #include "link/ComPort.h"
 #include "link/Dispatcher.h"

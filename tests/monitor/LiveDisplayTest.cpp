@@ -13,13 +13,13 @@
 
 #include "TestRegistry.h"
 #include "WindowFixture.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/ProgramState.h"
 #include "link/Connection.h"
 #include "monitor/DebugConsole.h"
 #include "monitor/PowerControl.h"
 #include "ui/ChannelControls.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 #include "ui/Widgets.h"
 

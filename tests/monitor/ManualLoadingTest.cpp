@@ -14,7 +14,7 @@
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 #include "WireListener.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/ProgramState.h"
 #include "monitor/ManualLoading.h"
 #include "ui/MainForm.h"

@@ -18,7 +18,7 @@
 #include "WindowFixture.h"
 #include "autotests/CompanionRecord.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "link/Dispatcher.h"
 #include "report/JudgementJson.h"
 #include "report/TestReport.h"

@@ -25,10 +25,10 @@
 #include "WindowFixture.h"
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "report/CsvExport.h"
 #include "report/TestReport.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 
 using namespace ResultBytes;

@@ -10,13 +10,13 @@
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/SettingsFile.h"
 #include "graphs/GraphControls.h"
 #include "graphs/GraphImage.h"
 #include "graphs/GraphState.h"
 #include "report/TestReport.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/MainForm.h"
 
 class ReportGraphsTest : public QObject {

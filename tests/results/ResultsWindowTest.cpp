@@ -28,7 +28,7 @@
 #include "ResultFileBytes.h"
 #include "TestRegistry.h"
 #include "WindowFixture.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/AppPaths.h"
 #include "results/ResultsDb.h"
 #include "results/ResultsWindow.h"

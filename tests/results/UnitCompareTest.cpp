@@ -10,7 +10,7 @@
 
 #include "ResultFileBytes.h"
 #include "TestRegistry.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"
 #include "graphs/GraphFrame.h"

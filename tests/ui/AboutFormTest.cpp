@@ -14,7 +14,7 @@
 #include "core/AppPaths.h"
 #include "core/ProgramState.h"
 #include "ui/AboutForm.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/JpegImage.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "TestRegistry.h"
 #include "WindowFixture.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/ProgramState.h"
 #include "graphs/GraphImage.h"
 #include "ui/ChannelControls.h"

@@ -24,7 +24,7 @@
 #include "core/ProgramState.h"
 #include "report/CsvExport.h"
 #include "report/JudgementJson.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/LimitsProfile.h"
 #include "config/SettingsFile.h"
 #include "report/TestReport.h"
@@ -32,7 +32,7 @@
 #include "results/JudgedRecord.h"
 #include "results/ResultsDb.h"
 #include "graphs/GraphState.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 
 void ResetAppSettings() { AppSettings = TAppSettings{}; }

@@ -1,4 +1,4 @@
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 #include <QFile>
 #include <QFontDatabase>
