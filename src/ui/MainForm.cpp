@@ -1,4 +1,5 @@
 #include "ui/MainForm.h"
+#include "ui/StationPage.h"
 
 #include <QAction>
 #include <algorithm>
@@ -63,6 +64,7 @@ TMForm::TMForm(QWidget* parent) : QMainWindow(parent)
     BuildManualLoadingPage();
     BuildGraphPages();
     BuildDebugPage();
+    AddStationPage(*this);
     BuildStatusBarAndMenu();
 
     GVTimer = new QTimer(this);
