@@ -217,6 +217,15 @@ TStationPage::TStationPage(TMForm& form) : QWidget(nullptr), Form(form)
             RunPlan();
     });
     connect(SaveButton, &QPushButton::clicked, this, [this] { SaveStationSettings(); });
+    // What is typed here is in use at once (the settings dialog shows it too); "Save station
+    // settings" keeps it in settings.ini.
+    for (QLineEdit* edit : {OperatorEdit, StationEdit, ArchiveEdit, HostEdit, DatabaseEdit, UserEdit})
+        connect(edit, &QLineEdit::textEdited, this, [this] { TakeStationFields(); });
+    connect(DriverCombo, &QComboBox::activated, this, [this] { TakeStationFields(); });
+    connect(PortSpin, &QSpinBox::valueChanged, this, [this] {
+        if (PortSpin->hasFocus())
+            TakeStationFields();
+    });
 
     ShowInUse();
     RefreshPlans();

@@ -18,6 +18,7 @@
 
 #include "TestRegistry.h"
 #include "WindowFixture.h"
+#include "config/AppSettings.h"
 #include "core/AppPaths.h"
 #include "core/ProgramState.h"
 #include "results/ResultsDb.h"
@@ -218,6 +219,31 @@ private slots:
         verdicts.sort();
         QCOMPARE(verdicts, QStringList({"PSU-0100 ABORTED", "PSU-0101 PASS"}));
         QCOMPARE(db.Yield(TResultsFilter()).Passed, 1);
+    }
+
+    // What the engineer types is in use at once, survives a look at another page, and is saved to
+    // settings.ini with "Save station settings" (never a password).
+    void StationFieldsAreUsedAndSaved()
+    {
+        TStationPage& page = Open();
+        TMForm& form = *Fixture->Window();
+        auto* operatorEdit = Find<QLineEdit>("StationOperatorEdit");
+        operatorEdit->clear();
+        QTest::keyClicks(operatorEdit, "A. Tester");
+        QTest::keyClicks(Find<QLineEdit>("StationArchiveEdit"), "units");
+        QTest::keyClicks(Find<QLineEdit>("StationDatabaseEdit"), "line");
+        form.PC->setCurrentIndex(0);
+        form.PC->setCurrentWidget(&page);
+        QCOMPARE(operatorEdit->text(), QString("A. Tester"));
+        QCOMPARE(AppSettings.Operator, QString("A. Tester"));
+        QCOMPARE(StationPlacesFromSettings().ArchiveFolder, CurrentAppPaths().DataDir + "units");
+
+        Find<QPushButton>("bSaveStation")->click();
+        const QByteArray ini = Fixture->ReadFile("settings.ini");
+        QVERIFY2(ini.contains("Operator=A. Tester\r\n") && ini.contains("ArchiveFolder=units\r\n")
+                     && ini.contains("[Results]") && ini.contains("Database=line\r\n"),
+                 ini.constData());
+        QVERIFY(!ini.toLower().contains("password"));
     }
 
     // Enter with no serial number, or while a plan runs, starts nothing.
