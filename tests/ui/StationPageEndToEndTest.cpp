@@ -221,6 +221,37 @@ private slots:
         QCOMPARE(db.Yield(TResultsFilter()).Passed, 1);
     }
 
+    // "Stop plan" ends the plan after the step under way: the unit is archived and recorded as
+    // not completed, and the page is ready for the next one.
+    void StopPlanEndsTheUnitNotCompleted()
+    {
+        TStationPage& page = Open();
+        page.SetTickMs(20);
+        StartStand();
+        QVERIFY(Connect());
+        auto* serialEdit = Find<QLineEdit>("StationSerialEdit");
+        serialEdit->setFocus();
+        QTest::keyClicks(serialEdit, "PSU-0200");
+        QTest::keyClick(serialEdit, Qt::Key_Return);
+        auto* step = Find<QLabel>("StationStepLabel");
+        QVERIFY(QTest::qWaitFor([&] { return step->text().startsWith("Step 2 of 7"); }, 60000));
+        Find<QPushButton>("bStopPlan")->click();
+        auto* verdict = Find<QLabel>("StationVerdictLabel");
+        QVERIFY(QTest::qWaitFor([&] { return verdict->text() != "TESTING"; }, 120000));
+        QCOMPARE(verdict->text(), QString("NOT COMPLETED"));
+        QVERIFY2(step->text().startsWith("Plan stopped"), qPrintable(step->text()));
+        QVERIFY(Find<QPushButton>("bRunPlan")->isEnabled());
+        QVERIFY(!Find<QPushButton>("bStopPlan")->isEnabled());
+
+        QCOMPARE(Archived("PSU-0200_*.pdf").size(), 1);
+        TResultsDb db = Database();
+        db.Open();
+        const std::vector<TUnitSummary> units = db.Units(TResultsFilter());
+        QCOMPARE(units.size(), size_t(1));
+        QCOMPARE(units[0].Verdict, QString("ABORTED"));
+        QVERIFY(Fixture->Dialogs.Calls.isEmpty());
+    }
+
     // What the engineer types is in use at once, survives a look at another page, and is saved to
     // settings.ini with "Save station settings" (never a password).
     void StationFieldsAreUsedAndSaved()
