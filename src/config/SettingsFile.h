@@ -27,8 +27,12 @@ QString SettingsFileProblem();
 // "Debug", "EFC_PFC_Test" and "Extended_ADC" of [General] are read here and never written.
 void ReadSettingsFile();
 // [PSU], then [General] (without the three keys above), [Connection], [Stand], [Graph] and
-// [Tresholds].
+// [Tresholds]. [Station] (Station, Operator, ArchiveFolder) and [Results] (Driver, Host, Port,
+// Database, User: never a password) are read and written with them; each key is written only
+// once it has been set, or when the file has it already.
 void WriteSettingsFile();
+// [Station] and [Results] alone, as WriteSettingsFile writes them.
+void WriteStationSettings();
 
 // [TR]: "Current", "Interval" and "Enabled" with the channel number, channel by channel.
 void ReadTransientParams();
