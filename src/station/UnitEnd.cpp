@@ -6,7 +6,7 @@
 
 #include "autotests/CompanionRecord.h"
 #include "autotests/ResultFile.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/AppPaths.h"
 #include "core/Errors.h"
 #include "results/JudgedRecord.h"

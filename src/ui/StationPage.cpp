@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "config/IniFile.h"
 #include "config/LimitsProfile.h"
 #include "config/SettingsFile.h"

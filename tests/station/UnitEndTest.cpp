@@ -13,7 +13,7 @@
 #include "TestRegistry.h"
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "station/UnitEnd.h"
 
 namespace {

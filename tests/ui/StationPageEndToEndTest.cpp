@@ -18,7 +18,7 @@
 
 #include "TestRegistry.h"
 #include "WindowFixture.h"
-#include "config/AppSettings.h"
+#include "core/AppSettings.h"
 #include "core/AppPaths.h"
 #include "core/ProgramState.h"
 #include "results/RecordQueue.h"
