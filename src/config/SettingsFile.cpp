@@ -225,9 +225,10 @@ void WriteDutDescription(const TDutDescription& record, const QString& path)
         ini.WriteString(Psu, QStringLiteral("LimitsProfile"), record.LimitsProfile);
 }
 
-void ReadSettingsFile()
+void ReadSettingsFile() { ReadSettingsFile(SettingsFilePath()); }
+
+void ReadSettingsFile(const QString& path)
 {
-    const QString path = SettingsFilePath();
     ReadDutDescription(AppSettings.DutDescription, path);
     const TIniFile ini(path);
     ReadGeneral(ini, AppSettings);

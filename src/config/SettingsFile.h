@@ -26,6 +26,8 @@ QString SettingsFileProblem();
 // [PSU] of settings.ini, then [General], [Connection], [Stand], [Graph] and [Tresholds].
 // "Debug", "EFC_PFC_Test" and "Extended_ADC" of [General] are read here and never written.
 void ReadSettingsFile();
+// The same sections from another settings.ini (a tool's --settings); nothing is written to it.
+void ReadSettingsFile(const QString& path);
 // [PSU], then [General] (without the three keys above), [Connection], [Stand], [Graph] and
 // [Tresholds].
 void WriteSettingsFile();
