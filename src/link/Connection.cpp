@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <utility>
 
 #include "config/AppSettings.h"
 #include "core/Dialogs.h"
@@ -15,6 +16,7 @@
 #include "link/ComPort.h"
 #include "link/DebugFeed.h"
 #include "link/Dispatcher.h"
+#include "link/FrameCutter.h"
 #include "ui/MainForm.h"
 #include "ui/Widgets.h"
 
@@ -135,26 +137,10 @@ void ProcessReceivedText(const QString& chunk)
     WriteLogLine(received);
     AppendDebugLine(received);
 
-    QString s = chunk;
-    if (!ReceiveBuffer.isEmpty()) {
-        s = ReceiveBuffer + s;
-        ReceiveBuffer.clear();
-    }
-    const qsizetype first = s.indexOf(u'!');
-    if (first > 0)
-        s.remove(0, first);
-
-    while (!s.isEmpty()) {
-        const bool hasStart = s.contains(u'!');
-        const qsizetype end = s.indexOf(u'#', 1);
-        if (!hasStart || end < 0) {
-            // Keep the tail for the next chunk, but never more than the limit: a frame is a
-            // few hundred characters, so a longer tail without "#" is junk.
-            ReceiveBuffer = s.size() > ReceiveBufferLimit ? s.right(ReceiveBufferLimit) : s;
-            return;
-        }
-        const QString frame = s.left(end + 1);
-        s.remove(0, end + 1);
+    // Nothing waits while the frames are dispatched: a frame that fails drops the rest of
+    // its chunk, the tail included.
+    const TCutFrames cut = CutFrames(std::exchange(ReceiveBuffer, QString()), chunk);
+    for (const QString& frame : cut.Frames) {
         try {
             DispatchFrame(frame);
         } catch (const EConvertError&) {
@@ -162,6 +148,10 @@ void ProcessReceivedText(const QString& chunk)
             throw;
         }
     }
+    // Set only when there is a tail: a chunk that ends with a whole frame leaves alone what
+    // a chunk handled inside its dispatch (the event loop runs there) left waiting.
+    if (!cut.Tail.isEmpty())
+        ReceiveBuffer = cut.Tail;
 }
 
 bool ReceivePathStalled()

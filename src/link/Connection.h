@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "link/FrameCutter.h"
+
 // Opens the port named by the configuration at its speed, 8-N-1, and greets the stand. The
 // stand's hardware report then marks it identified and starts the polling. Every connection
 // starts afresh: nothing left of a frame cut by an earlier hang-up, no bad frames counted.
@@ -26,9 +28,7 @@ void SendCommand(const QString& frame);
 // the failure travels to the caller and the rest of the chunk is dropped.
 void ProcessReceivedText(const QString& chunk);
 
-// The longest text kept in ReceiveBuffer while no complete frame arrives: a stand sending
-// garbage must not make the buffer grow without bound.
-constexpr int ReceiveBufferLimit = 65535;
+// ReceiveBufferLimit, the longest tail kept, is in link/FrameCutter.h.
 
 // The port's receive notification: reads everything available and processes it. A notification
 // that arrives while a chunk is being dispatched (the dispatcher runs the event loop) is not
