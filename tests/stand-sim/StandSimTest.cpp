@@ -721,6 +721,54 @@ private slots:
         QVERIFY(sim.Process.waitForFinished(10000));
         QCOMPARE(sim.Process.exitCode(), 0);
     }
+
+    // A seed makes two runs send the same bytes; a rail offset moves that rail's readings alone.
+    void SeedAndRailOffsetShapeTheReadings()
+    {
+        const auto poll = [](const QStringList& options) {
+            TSimProcess sim;
+            if (!sim.Start(QStringList{"--unpaced"} + options) || !sim.Open() || !sim.Send("!!!;#!PN;#!GV;#"))
+                return QByteArray();
+            bool hungUp = false;
+            return sim.ReadUntil([](const QByteArray& b) { return b.endsWith("#") && b.contains("!ERR;"); }, hungUp);
+        };
+        const QByteArray first = poll({"--seed", "7"});
+        const QByteArray again = poll({"--seed", "7"});
+        const QByteArray offset = poll({"--seed", "7", "--rail-offset", "4:1.5", "--rail-offset", "1:-0.25"});
+        QVERIFY(first.contains("!ERR;"));
+        QCOMPARE(again, first);
+        QVERIFY(poll({"--seed", "8"}) != first);
+
+        const QList<TFrame> plain = Frames(first);
+        const QList<TFrame> moved = Frames(offset);
+        QCOMPARE(Names(moved), Names(plain));
+        QVERIFY(qAbs(PolledVolts(moved, 4) - PolledVolts(plain, 4) - 1.5) < 0.01);
+        QVERIFY(qAbs(PolledVolts(moved, 1) - PolledVolts(plain, 1) + 0.25) < 0.01);
+        for (int channel : {2, 3, 5, 11})
+            QCOMPARE(PolledVolts(moved, channel), PolledVolts(plain, channel));
+    }
+
+    void BadOptionsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("channel 0") << QStringList{"--rail-offset", "0:1"};
+        QTest::newRow("channel 12") << QStringList{"--rail-offset", "12:1"};
+        QTest::newRow("no volts") << QStringList{"--rail-offset", "4"};
+        QTest::newRow("volts not a number") << QStringList{"--rail-offset", "4:x"};
+        QTest::newRow("volts beyond reason") << QStringList{"--rail-offset", "4:1e9"};
+        QTest::newRow("no value") << QStringList{"--rail-offset"};
+        QTest::newRow("negative seed") << QStringList{"--seed", "-1"};
+        QTest::newRow("seed not a number") << QStringList{"--seed", "abc"};
+    }
+    void BadOptionsAreRefused()
+    {
+        QFETCH(QStringList, options);
+        QProcess sim;
+        sim.start(QStringLiteral(TARVIK_STAND_SIM), options);
+        QVERIFY(sim.waitForFinished(10000));
+        QCOMPARE(sim.exitCode(), 2);
+        QVERIFY(!sim.readAllStandardError().isEmpty());
+    }
 };
 
 TARVIK_TEST(StandSimTest)

@@ -218,7 +218,7 @@ void TStandSimulator::AnswerPoll()
             kHz = NoiseFrequencyKHz(ch);
         } else if (PoweredOn) {
             amps = Setpoints[ch];
-            volts = RailVoltage(ch, amps, load);
+            volts = RailVoltage(ch, amps, load) + Options.RailOffsetVolts[ch];
             noise = NoiseMillivolts(ch, load, standbyFraction);
             kHz = NoiseFrequencyKHz(ch);
         } else {
@@ -306,7 +306,8 @@ QByteArray TStandSimulator::PointFrame(const TStream& stream, int n)
         frame = "!G;" + QByteArray::number(n) + ';';
         for (int ch = 0; ch < LoadChannelCount; ++ch) {
             const bool measured = point.Visited && point.Volts[ch] > 0;
-            frame += measured ? Fixed(Jitter(point.Volts[ch], 0.0003, 0.0005), 3) : QByteArray("0.000");
+            const double volts = point.Volts[ch] + Options.RailOffsetVolts[ch];
+            frame += measured ? Fixed(Jitter(volts, 0.0003, 0.0005), 3) : QByteArray("0.000");
             frame += ';';
             frame += measured ? Fixed(Jitter(point.Amps[ch], 0.002, 0.005), 2) : QByteArray("0.00");
             frame += ';';

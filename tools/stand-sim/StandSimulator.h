@@ -27,6 +27,9 @@ public:
         int PwrOkOnMs = -1;   // PWR_OK delay reported on switch-on; -1 = a plausible 120..400 ms
         int PwrOkOffMs = -1;  // on switch-off; -1 = 16..30 ms
         uint32_t Seed = 2026; // measuring jitter and random delays
+        // Volts added to each output's readings (index 0..10 = load channel 1..11): a unit whose
+        // rail sits off its nominal voltage, in the live readings and the cross-load points.
+        std::array<double, StandModel::LoadChannelCount> RailOffsetVolts{};
     };
     // Faults the stand can be asked to make. "Every n" means the n-th, 2n-th, ... frame; 0 = never.
     struct TFaults {

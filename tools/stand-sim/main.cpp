@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +39,10 @@ const char* const Usage =
     "  --error CODE             report CODE in every ERR frame\n"
     "  --hangup-after-frames N  close the line after sending N frames\n"
     "  --hangup-after-seconds N close the line N seconds after start\n"
+    "  --seed N                 the same readings, delays and faults on every run with the\n"
+    "                           same N (default: a new seed each run)\n"
+    "  --rail-offset CH:VOLTS   add VOLTS (e.g. 1.5 or -0.4) to the readings of load channel\n"
+    "                           CH (1..11: +3.3V, +5V, +5Vstb, +12V1..+12V8); may be repeated\n"
     "  --help                   this text\n";
 
 // Default rates of the faults switched on from the command line.
@@ -63,6 +69,8 @@ int64_t NowNs()
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+bool ParseNumber(const char* text, long lo, long hi, long& out);
+
 struct TCommandLine {
     std::string Link;
     long Baud = 115200;
@@ -72,7 +80,29 @@ struct TCommandLine {
     int ErrorCode = 0;
     int HangUpAfterFrames = 0;
     int HangUpAfterSeconds = 0;
+    bool Seeded = false;
+    uint32_t Seed = 0;
+    std::array<double, StandModel::LoadChannelCount> RailOffsetVolts{};
 };
+
+// "CH:VOLTS" with CH 1..11 and VOLTS a finite number within +-50.
+bool ParseRailOffset(const char* text, int& channel, double& volts)
+{
+    const char* colon = std::strchr(text, ':');
+    if (!colon)
+        return false;
+    long ch = 0;
+    if (!ParseNumber(std::string(text, colon).c_str(), 1, StandModel::LoadChannelCount, ch))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(colon + 1, &end);
+    if (errno != 0 || end == colon + 1 || *end != '\0' || !std::isfinite(v) || v < -50 || v > 50)
+        return false;
+    channel = static_cast<int>(ch);
+    volts = v;
+    return true;
+}
 
 bool ParseNumber(const char* text, long lo, long hi, long& out)
 {
@@ -136,6 +166,20 @@ int ParseCommandLine(int argc, char** argv, TCommandLine& cl)
             if (!value(1, 1'000'000, n))
                 return 2;
             cl.HangUpAfterSeconds = static_cast<int>(n);
+        } else if (arg == "--seed") {
+            if (!value(0, 4294967295L, n))
+                return 2;
+            cl.Seeded = true;
+            cl.Seed = static_cast<uint32_t>(n);
+        } else if (arg == "--rail-offset") {
+            int channel = 0;
+            double volts = 0;
+            if (i + 1 >= argc || !ParseRailOffset(argv[i + 1], channel, volts)) {
+                std::fprintf(stderr, "tarvik-stand-sim: --rail-offset needs CH:VOLTS, CH from 1 to 11, VOLTS from -50 to 50\n");
+                return 2;
+            }
+            ++i;
+            cl.RailOffsetVolts[channel - 1] = volts;
         } else {
             std::fprintf(stderr, "tarvik-stand-sim: unknown option %s\n%s", arg.c_str(), Usage);
             return 2;
@@ -226,7 +270,8 @@ int main(int argc, char** argv)
 
     TStandSimulator::TOptions options;
     options.PwrOkOnMs = cl.PwrOkMs;
-    options.Seed = static_cast<uint32_t>(NowNs());
+    options.Seed = cl.Seeded ? cl.Seed : static_cast<uint32_t>(NowNs());
+    options.RailOffsetVolts = cl.RailOffsetVolts;
     TStandSimulator stand(options);
     stand.Faults.SplitEvery = cl.Split ? SplitEvery : 0;
     stand.Faults.JunkEvery = cl.Junk ? JunkEvery : 0;
