@@ -207,6 +207,20 @@ private slots:
                  qPrintable(run.Stderr));
     }
 
+    // The simulated stand answers the greeting with its hardware report: the stand is
+    // identified and says who it is.
+    void TheStandIsIdentified()
+    {
+        QProcess simulator;
+        simulator.start(TARVIK_STAND_SIM, {"--unpaced", "--seed", "7", "--link", Dir.filePath("dev/COM5")});
+        QVERIFY(simulator.waitForStarted(10000) && simulator.waitForReadyRead(10000));
+        const TRunResult run = RunTool({"--stand", Dir.filePath("dev/COM5"), "--settings", Settings(), "--live", "--seconds", "1"});
+        simulator.terminate();
+        simulator.waitForFinished(10000);
+        QVERIFY2(run.Stderr.contains("tarvik-run: stand on " + Dir.filePath("dev/COM5") + " answered: !REP;"), qPrintable(run.Stderr));
+        QVERIFY2(!run.Stderr.contains("no answer"), qPrintable(run.Stderr));
+    }
+
     // Ctrl+C or SIGTERM while the runner waits for the stand: the unit is switched off (the
     // PS_ON off frame reaches the stand) and the exit code says which signal stopped it.
     void ASignalSwitchesTheUnitOffAndSaysWhichItWas_data()

@@ -5,28 +5,7 @@
 #include "core/Errors.h"
 #include "core/ProgramState.h"
 #include "link/CommandSet.h"
-
-namespace {
-
-// The frames complete in `text` (from "!" to "#"), taken out of it; what follows the last one
-// stays for the next read.
-QStringList TakeFrames(QString& text)
-{
-    QStringList frames;
-    for (;;) {
-        const qsizetype start = text.indexOf(u'!');
-        const qsizetype end = start < 0 ? -1 : text.indexOf(u'#', start + 1);
-        if (end < 0) {
-            if (start > 0)
-                text.remove(0, start);
-            return frames;
-        }
-        frames << text.mid(start, end - start + 1);
-        text.remove(0, end + 1);
-    }
-}
-
-} // namespace
+#include "link/FrameCutter.h"
 
 TStandLine::TStandLine(const QString& deviceName, int baudRate)
 {
@@ -60,20 +39,18 @@ TIdentify TStandLine::Identify(int ms, const std::function<bool()>& stopped, QSt
     }
     QElapsedTimer clock;
     clock.start();
-    QString received;
+    QString waiting;
     for (;;) {
-        received += Port.ReadAll();
-        for (const QString& frame : TakeFrames(received)) {
+        TCutFrames cut = CutFrames(waiting, Port.ReadAll());
+        waiting = cut.Tail;
+        for (const QString& frame : cut.Frames) {
             TParsedCommand parsed;
             ParseFrame(frame, parsed);
             if (parsed.Command == QLatin1String("REP")) {
-                *report = frame;
+                *report = frame.mid(frame.indexOf(u'!'));
                 return TIdentify::Identified;
             }
         }
-        // A stand sending garbage must not fill the memory while we wait.
-        if (received.size() > 65536)
-            received = received.right(4096);
         if (stopped && stopped())
             return TIdentify::Stopped;
         if (lost)
