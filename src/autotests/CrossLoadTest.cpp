@@ -10,7 +10,6 @@
 #include "graphs/GraphPages.h"
 #include "link/Connection.h"
 #include "monitor/MeasurementDisplay.h"
-#include "ui/MainForm.h"
 
 namespace {
 const QString RunName = QStringLiteral("KHX");
@@ -30,7 +29,7 @@ void bATStartClick()
 void CrossLoadStarted()
 {
     CrossLoadRunning = true;
-    ShowRunState(MForm->bATStart, MForm->bATStop, true);
+    ShowRunState(TStandRun::CrossLoad, true);
     RunStarted(RunName);
     RecordRunStarted(TRunKind::CrossLoad);
 }
@@ -55,7 +54,7 @@ void StoreCrossLoadPoint(const TParsedCommand& p)
 void CrossLoadEnded()
 {
     CrossLoadRunning = false;
-    ShowRunState(MForm->bATStart, MForm->bATStop, false);
+    ShowRunState(TStandRun::CrossLoad, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::CrossLoad);
     RepaintShownGraph(false);

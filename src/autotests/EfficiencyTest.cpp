@@ -12,7 +12,6 @@
 #include "core/Conversions.h"
 #include "graphs/GraphPages.h"
 #include "link/Connection.h"
-#include "ui/MainForm.h"
 
 namespace {
 const QString RunName = QStringLiteral("PFC");
@@ -50,7 +49,7 @@ void bStartPFCClick()
 
 void EfficiencyStarted()
 {
-    ShowRunState(MForm->bStartPFC, MForm->bStopPFC, true);
+    ShowRunState(TStandRun::Efficiency, true);
     RunStarted(RunName);
     // A new run replaces the one before: its steps are not left to mix with the new ones, and
     // the load of each step follows this run's own step count. Without a start frame of ours
@@ -81,7 +80,7 @@ void StoreEfficiencyPoint(const TParsedCommand& p)
 
 void EfficiencyEnded()
 {
-    ShowRunState(MForm->bStartPFC, MForm->bStopPFC, false);
+    ShowRunState(TStandRun::Efficiency, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::Efficiency);
     PaintEfficiencyGraph();

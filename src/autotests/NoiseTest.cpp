@@ -9,7 +9,6 @@
 #include "graphs/GraphPages.h"
 #include "link/Connection.h"
 #include "monitor/MeasurementDisplay.h"
-#include "ui/MainForm.h"
 
 namespace {
 const QString RunName = QStringLiteral("Noise");
@@ -27,7 +26,7 @@ void bStartNoiseClick()
 
 void NoiseStarted()
 {
-    ShowRunState(MForm->bStartNoise, MForm->bStopNoise, true);
+    ShowRunState(TStandRun::Noise, true);
     RunStarted(RunName);
     RecordRunStarted(TRunKind::Noise);
 }
@@ -48,7 +47,7 @@ void StoreNoisePoint(const TParsedCommand& p)
 
 void NoiseEnded()
 {
-    ShowRunState(MForm->bStartNoise, MForm->bStopNoise, false);
+    ShowRunState(TStandRun::Noise, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::Noise);
     RepaintShownGraph(false);

@@ -11,12 +11,25 @@
 
 #include "autotests/CompanionRecord.h"
 #include "autotests/RunProgress.h"
+#include "autotests/StandRunControls.h"
 #include "core/Dialogs.h"
 #include "graphs/GraphPages.h"
 #include "monitor/ManualLoading.h"
-#include "ui/MainForm.h"
 
 namespace {
+
+// The result file's open and save dialogs: the window's, or without a window the runs' own.
+TFileDialog& ResultSaveDialog()
+{
+    static TFileDialog own{QStringLiteral("Data files (*.dat)|*.dat"), QString(), QString(), true};
+    return StandRunControls.SaveDialog ? *StandRunControls.SaveDialog : own;
+}
+
+TFileDialog& ResultOpenDialog()
+{
+    static TFileDialog own{QStringLiteral("Data files (*.dat)|*.dat"), QString(), QString(), false};
+    return StandRunControls.OpenDialog ? *StandRunControls.OpenDialog : own;
+}
 
 constexpr int TextFieldSize = 31;  // length byte + 30 characters
 constexpr int PowerOffset = 124;
@@ -239,7 +252,7 @@ TResultFileReadResult ReadResultFile(const QString& path)
 
 void SaveResultFile()
 {
-    TFileDialog& dialog = MForm->SD;
+    TFileDialog& dialog = ResultSaveDialog();
     if (!ChooseSaveFile(dialog) || dialog.FileName.isEmpty())
         return;
     // The dialog keeps the extended name for its next use.
@@ -269,7 +282,7 @@ QString LoadFailureText(const TResultFileReadResult& read)
 
 void LoadResultFile()
 {
-    TFileDialog& dialog = MForm->OD;
+    TFileDialog& dialog = ResultOpenDialog();
     if (!ChooseOpenFile(dialog) || dialog.FileName.isEmpty())
         return;
     LoadResultFileFrom(dialog.FileName);

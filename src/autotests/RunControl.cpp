@@ -1,7 +1,5 @@
 #include "autotests/RunControl.h"
 
-#include <QPushButton>
-
 #include <algorithm>
 
 #include "autotests/ResultStore.h"
@@ -19,10 +17,10 @@ bool StartFieldsFilled(const TAutoTestTexts& texts, std::initializer_list<int> f
     return true;
 }
 
-void ShowRunState(QPushButton* start, QPushButton* stop, bool running)
+void ShowRunState(TStandRun run, bool running)
 {
-    start->setEnabled(!running);
-    stop->setEnabled(running);
+    if (StandRunControls.ShowRunState)
+        StandRunControls.ShowRunState(run, running);
 }
 
 std::optional<int> ExpectedSteps(const TAutoTestTexts& texts)

@@ -8,16 +8,16 @@
 #include <initializer_list>
 #include <optional>
 
+#include "autotests/StandRunControls.h"
 #include "link/CommandSet.h"
-
-class QPushButton;
 
 // True when every listed auto-testing field (1..7 as ATEdit1..ATEdit7, examined in the order
 // given) holds text. Otherwise shows "Incorrect values!" and answers false.
 bool StartFieldsFilled(const TAutoTestTexts& texts, std::initializer_list<int> fields);
 
-// Start enabled and Stop disabled while idle; the other way round while the stand runs it.
-void ShowRunState(QPushButton* start, QPushButton* stop, bool running);
+// Start enabled and Stop disabled while idle; the other way round while the stand runs it
+// (StandRunControls.ShowRunState; nothing without a window).
+void ShowRunState(TStandRun run, bool running);
 
 // The steps a sweep asked for in "Steps:" (at most the 200 that are kept), or nothing when
 // the field is not a whole number.

@@ -2,11 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QLabel>
 #include <cmath>
 
+#include "autotests/StandRunControls.h"
 #include "core/ProgramState.h"
-#include "ui/MainForm.h"
 
 void TRunProgress::Start(const QString& run, std::optional<int> expected, int64_t now)
 {
@@ -114,8 +113,8 @@ int64_t Now()
 
 void Show(const QString& text)
 {
-    if (MForm)
-        MForm->StatusPanel[0]->setText(text);
+    if (StandRunControls.ShowStatus)
+        StandRunControls.ShowStatus(text);
 }
 
 void Begin(const QString& run, int64_t now)

@@ -9,7 +9,6 @@
 #include "graphs/GraphPages.h"
 #include "link/Connection.h"
 #include "monitor/MeasurementDisplay.h"
-#include "ui/MainForm.h"
 
 namespace {
 const QString RunName = QStringLiteral("+5Vstb");
@@ -42,7 +41,7 @@ void StoreStandbyPoint(const TParsedCommand& p)
 
 void StandbyEnded()
 {
-    ShowRunState(MForm->bSTStart, MForm->bSTStop, false);
+    ShowRunState(TStandRun::Standby, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::Standby);
     RepaintShownGraph(false);

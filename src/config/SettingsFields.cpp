@@ -37,8 +37,8 @@ const char* const ThresholdGroupCaptions[LoadChannelCount] = {
     "12V4 Channel",  "12V5 Channel",  "12V6 Channel",  "12V7 Channel", "12V8 Channel",
 };
 
-QString L(const char* text) { return QString::fromLatin1(text); }
-QString Numbered(const char* stem, int n) { return L(stem) + QString::number(n); }
+QString Latin1Text(const char* text) { return QString::fromLatin1(text); }
+QString Numbered(const char* stem, int n) { return Latin1Text(stem) + QString::number(n); }
 
 std::vector<TSettingsField> BuildFields()
 {
@@ -87,7 +87,7 @@ std::vector<TSettingsField> BuildFields()
     }
     const char* const guiCaptions[3] = {"+3.3V color:", "+ 5V color:", "+ 12V color:"};
     for (int n = 1; n <= 3; ++n) {
-        TSettingsField& f = add(General, "GUIGroup", L(guiCaptions[n - 1]), Numbered("GUIColorBox", n),
+        TSettingsField& f = add(General, "GUIGroup", Latin1Text(guiCaptions[n - 1]), Numbered("GUIColorBox", n),
                                 TFieldKind::Color, [n](TAppSettings& s, TDutDescription&) { return &s.GUIColor[n]; });
         place(f, 12, 190, n - 1, 150);
         f.Place.setHeight(22);
@@ -121,7 +121,7 @@ std::vector<TSettingsField> BuildFields()
     }
     // 1 to 14 down the left column, 15 to 28 down the right one.
     for (int n = 1; n <= 28; ++n) {
-        TSettingsField& f = add(Graph, "ColorsGroup", L(ColorCaptions[n - 1]), Numbered("ColorBox", n),
+        TSettingsField& f = add(Graph, "ColorsGroup", Latin1Text(ColorCaptions[n - 1]), Numbered("ColorBox", n),
                                 TFieldKind::Color, [n](TAppSettings& s, TDutDescription&) { return &s.Color[n]; });
         const bool left = n <= 14;
         place(f, left ? 12 : 236, left ? 96 : 320, left ? n - 1 : n - 15, 128);
@@ -142,7 +142,7 @@ std::vector<TSettingsField> BuildFields()
     };
     for (int i = 0; i < 4; ++i) {
         const auto member = texts[i].Field;
-        TSettingsField& f = add(PsuInfo, "PSUPropertiesGroup", L(texts[i].Caption), L(texts[i].Name), TFieldKind::Text,
+        TSettingsField& f = add(PsuInfo, "PSUPropertiesGroup", Latin1Text(texts[i].Caption), Latin1Text(texts[i].Name), TFieldKind::Text,
                                 [member](TAppSettings&, TDutDescription& d) { return &(d.*member); });
         place(f, 12, 130, i, 250, TDefaultRule::Keep);
         f.Dut = true;
@@ -197,7 +197,7 @@ std::vector<TSettingsField> BuildFields()
          [](TAppSettings& s, TDutDescription&) { return &s.COMSettings.Hanshaking; }},
     };
     for (int i = 0; i < 5; ++i) {
-        TSettingsField& f = add(Connection, "COMGroup", L(lists[i].Caption), L(lists[i].Name), TFieldKind::TextList,
+        TSettingsField& f = add(Connection, "COMGroup", Latin1Text(lists[i].Caption), Latin1Text(lists[i].Name), TFieldKind::TextList,
                                 lists[i].Value);
         place(f, 12, 110, 1 + i, 150);
         f.Entries = lists[i].Entries;
@@ -209,15 +209,15 @@ std::vector<TSettingsField> BuildFields()
                                 const char* initial, Value value) {
         TSettingsField& f = add(Stand, "CalibratingGroup", caption, name, kind, std::move(value));
         place(f, left ? 12 : 236, left ? 80 : 304, row, 90, TDefaultRule::Keep);
-        f.InitialText = L(initial);
+        f.InitialText = Latin1Text(initial);
         f.Filter = TKeyFilter::Number;
     };
     for (int n = 1; n <= LoadChannelCount; ++n)
-        standField(u'M' + L(CalibrationNames[n - 1]) + u':', u'M' + L(CalibrationNames[n - 1]) + QStringLiteral("Edit"),
+        standField(u'M' + Latin1Text(CalibrationNames[n - 1]) + u':', u'M' + Latin1Text(CalibrationNames[n - 1]) + QStringLiteral("Edit"),
                    TFieldKind::Real, true, n - 1, "15.916",
                    [n](TAppSettings& s, TDutDescription&) { return &s.CalibrationSet.MValue[n]; });
     for (int n = 1; n <= LoadChannelCount; ++n)
-        standField(u'C' + L(CalibrationNames[n - 1]) + u':', u'C' + L(CalibrationNames[n - 1]) + QStringLiteral("Edit"),
+        standField(u'C' + Latin1Text(CalibrationNames[n - 1]) + u':', u'C' + Latin1Text(CalibrationNames[n - 1]) + QStringLiteral("Edit"),
                    TFieldKind::Real, false, n - 1, "5.7",
                    [n](TAppSettings& s, TDutDescription&) { return &s.CalibrationSet.CValue[n]; });
     for (int n = 1; n <= 4; ++n)
@@ -258,7 +258,7 @@ std::vector<TSettingsField> BuildFields()
             case 2: value = [n](TAppSettings& s, TDutDescription&) { return &s.ChannelThresholds[n].Imax; }; break;
             default: value = [n](TAppSettings& s, TDutDescription&) { return &s.ChannelThresholds[n].Nmax; }; break;
             }
-            TSettingsField& f = add(Thresholds, Numbered("Channel", n) + QStringLiteral("Group"), L(limits[i].Caption),
+            TSettingsField& f = add(Thresholds, Numbered("Channel", n) + QStringLiteral("Group"), Latin1Text(limits[i].Caption),
                                     Numbered(limits[i].Stem, n), limits[i].Kind, std::move(value));
             place(f, 8, 72, i, 66);
             f.Place.translate(0, -2);
@@ -284,7 +284,7 @@ std::vector<TSettingsGroup> BuildGroups()
     for (int n = 1; n <= LoadChannelCount; ++n) {
         const int column = (n - 1) % 3;
         const int row = (n - 1) / 3;
-        groups.push_back({Thresholds, Numbered("Channel", n) + QStringLiteral("Group"), L(ThresholdGroupCaptions[n - 1]),
+        groups.push_back({Thresholds, Numbered("Channel", n) + QStringLiteral("Group"), Latin1Text(ThresholdGroupCaptions[n - 1]),
                           QRect(8 + 150 * column, 8 + 120 * row, 146, 114)});
     }
     return groups;

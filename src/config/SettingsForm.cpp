@@ -26,7 +26,7 @@
 #include "config/SettingsFile.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
-#include "ui/MainForm.h"
+#include "config/ConfigControls.h"
 #include "ui/Widgets.h"
 
 namespace {
@@ -431,7 +431,7 @@ void TSettingsForm::showEvent(QShowEvent* event)
 
 int ShowSettingsDialog()
 {
-    TSettingsForm form(MForm);
+    TSettingsForm form(ConfigControls.DialogParent);
     form.Pages->setCurrentIndex(0);
     return form.exec();
 }

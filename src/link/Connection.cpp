@@ -1,8 +1,6 @@
 #include "link/Connection.h"
 
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
@@ -17,8 +15,7 @@
 #include "link/DebugFeed.h"
 #include "link/Dispatcher.h"
 #include "link/FrameCutter.h"
-#include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "link/LinkControls.h"
 
 namespace {
 bool Receiving = false;     // inside the receive notification
@@ -62,9 +59,8 @@ void ReportBadFrame(const QString& frame, const QString& message)
     WriteLogLine(line);
     AppendDebugLine(line);
     FlushDebugLines();
-    if (MForm)
-        MForm->StatusPanel[0]->setText(
-            QStringLiteral("Bad frames from the stand: %1, last: %2").arg(BadFrames).arg(message));
+    ShowLinkText(TLinkText::Status,
+                 QStringLiteral("Bad frames from the stand: %1, last: %2").arg(BadFrames).arg(message));
 }
 
 // The stand's text, with its failures handled as above. Any other failure is shown.
@@ -90,6 +86,13 @@ void ReportLoss(const QString& message)
 }
 } // namespace
 
+TComPort& LinkPort()
+{
+    if (!LinkControls.Port)
+        throw Exception(QStringLiteral("No port is given to the link"));
+    return *LinkControls.Port;
+}
+
 void SetDisconnectHook(void (*hook)()) { DisconnectHook = hook; }
 
 void Connect()
@@ -100,7 +103,7 @@ void Connect()
     ReceiveBuffer.clear();
     FailureKinds.clear();
     BadFrames = 0;
-    TComPort& port = *MForm->COM;
+    TComPort& port = LinkPort();
     port.SetDeviceName(QStringLiteral("\\\\.\\COM") + QString::number(AppSettings.COMSettings.Port));
     port.SetBaudRate(AppSettings.COMSettings.Speed);
     port.Open();
@@ -110,22 +113,18 @@ void Connect()
 
 void Disconnect()
 {
-    TMForm& form = *MForm;
-    form.COM->Close();
+    if (LinkControls.Port)
+        LinkControls.Port->Close();
     StandIdentified = false;
-    form.bDisconnect->setEnabled(false);
-    form.bConnect->setEnabled(true);
-    form.GVTimer->stop();
-    form.ConnectInfoLabel->setText(QStringLiteral("Disconnected"));
-    SetTextColor(form.ConnectInfoLabel, NeutralColor);
-    form.StatusPanel[0]->clear();
+    if (LinkControls.ShowDisconnected)
+        LinkControls.ShowDisconnected();
     Connected = false;
     LineLostMessage.clear();
     if (DisconnectHook)
         DisconnectHook();
 }
 
-void SendCommand(const QString& frame) { MForm->COM->WriteText(frame); }
+void SendCommand(const QString& frame) { LinkPort().WriteText(frame); }
 
 void ProcessReceivedText(const QString& chunk)
 {
@@ -168,14 +167,14 @@ void COMRxChar()
     // A failing frame drops the rest of its own chunk only; text that arrived meanwhile is
     // read and processed by the next round. After a hang-up the port still hands out what
     // arrived before it, so every frame the stand sent is dispatched.
-    while (MForm) {
-        const QString chunk = MForm->COM->ReadAll();
+    while (LinkControls.Port) {
+        const QString chunk = LinkControls.Port->ReadAll();
         if (chunk.isEmpty())
             break;
         ProcessStandText(chunk);
     }
     Receiving = false;
-    if (!LineLostMessage.isEmpty() && MForm) {
+    if (!LineLostMessage.isEmpty() && LinkControls.Port) {
         const QString message = LineLostMessage;
         GuardEvent(Disconnect);
         // A paced send on its way says what it was doing when the line went.
@@ -197,8 +196,8 @@ void COMError(const QString& message, bool raised)
         return;
     ++LinesLost;
     LineLostMessage = message;
-    if (!Receiving && MForm)
-        QTimer::singleShot(0, MForm, COMRxChar);
+    if (!Receiving && LinkControls.Port)
+        QTimer::singleShot(0, LinkControls.Port, COMRxChar);
 }
 
 void SendPaced(int count, const std::function<QString(int)>& frame, const QString& activity,
@@ -208,7 +207,7 @@ void SendPaced(int count, const std::function<QString(int)>& frame, const QStrin
     struct TRunning {
         ~TRunning() { --PacedSendsRunning; }
     } running;
-    TComPort& port = *MForm->COM;
+    TComPort& port = LinkPort();
     const int losses = LinesLost;
     const auto lost = [losses] { return LinesLost != losses; };
     int written = 0;

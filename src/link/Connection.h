@@ -7,6 +7,11 @@
 
 #include "link/FrameCutter.h"
 
+class TComPort;
+
+// The port the window handed to the link (LinkControls.Port); fails when there is none.
+TComPort& LinkPort();
+
 // Opens the port named by the configuration at its speed, 8-N-1, and greets the stand. The
 // stand's hardware report then marks it identified and starts the polling. Every connection
 // starts afresh: nothing left of a frame cut by an earlier hang-up, no bad frames counted.

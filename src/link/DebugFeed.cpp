@@ -1,12 +1,11 @@
 #include "link/DebugFeed.h"
 
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "ui/MainForm.h"
+#include "link/LinkControls.h"
 
 namespace {
 QString Waiting;          // the waiting lines, joined by '\n' as the memo's blocks would be
@@ -32,9 +31,11 @@ int FirstKeptPosition(const QTextDocument& document)
     return first;
 }
 
+} // namespace
+
 // Takes out the oldest lines beyond the memo's bounds in one edit. The selection is made by
 // position: moving a cursor block by block would lay out every line on the way.
-void TrimToLimit(QTextDocument& document)
+void TrimDebugDocument(QTextDocument& document)
 {
     const int first = FirstKeptPosition(document);
     if (first <= 0)
@@ -43,7 +44,6 @@ void TrimToLimit(QTextDocument& document)
     cursor.setPosition(first, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
-} // namespace
 
 void AppendDebugLine(const QString& line)
 {
@@ -67,19 +67,16 @@ void FlushDebugLines()
     // Taken first: the memo may run the event loop, and text arriving then queues anew.
     const QString text = std::exchange(Waiting, QString());
     WaitingLines = 0;
-    if (MForm) {
-        QPlainTextEdit& memo = *MForm->DebugMemo;
-        memo.appendPlainText(text);
-        TrimToLimit(*memo.document());
-    }
+    if (LinkControls.AppendToMemo)
+        LinkControls.AppendToMemo(text);
 }
 
 void ClearDebugMemo()
 {
     Waiting.clear();
     WaitingLines = 0;
-    if (MForm)
-        MForm->DebugMemo->clear();
+    if (LinkControls.ClearMemo)
+        LinkControls.ClearMemo();
 }
 
 int WaitingDebugLines() { return WaitingLines; }

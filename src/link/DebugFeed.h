@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QTextDocument;
+
 // The memo keeps this many of the most recent lines (the log file keeps them all): a whole
 // cross-load run's traffic, so an operator can still read back through a run, while a program
 // left connected for a shift does not fill the memory.
@@ -25,6 +27,11 @@ void AppendDebugLine(const QString& line);
 
 // Hands every waiting line to the memo at once.
 void FlushDebugLines();
+
+// Takes the oldest lines out of the memo's document beyond DebugMemoLineLimit lines and
+// DebugMemoCharLimit characters (the newest line is kept whole). The memo's AppendToMemo hook
+// (link/LinkControls.h) runs it after each batch.
+void TrimDebugDocument(QTextDocument& document);
 
 // Empties the memo, waiting lines included.
 void ClearDebugMemo();

@@ -1,25 +1,21 @@
 #include "link/Dispatcher.h"
 
-#include <QLabel>
+#include <QCoreApplication>
+#include <QHash>
 #include <memory>
 #include <vector>
 
-#include "autotests/CrossLoadTest.h"
-#include "autotests/EfficiencyTest.h"
-#include "autotests/NoiseTest.h"
-#include "autotests/StandbyTest.h"
 #include "core/Conversions.h"
 #include "core/LogFile.h"
 #include "core/ProgramState.h"
 #include "link/CommandSet.h"
 #include "link/DebugFeed.h"
-#include "monitor/MeasurementDisplay.h"
-#include "monitor/PowerControl.h"
-#include "ui/ChannelControls.h"
-#include "ui/MainForm.h"
-#include "ui/PaintPacer.h"
+#include "link/FrameHandlers.h"
+#include "link/LinkControls.h"
 
 namespace {
+
+std::function<void(int)> ReadingShown;  // shows a stored reading (the monitor's display)
 
 uint16_t Word(const QString& field) { return static_cast<uint16_t>(StrToInt(field)); }
 float Single(const QString& field) { return static_cast<float>(StrToFloat(field)); }
@@ -40,23 +36,24 @@ void StoreReading(const TParsedCommand& p)
         ChannelReadings.VoltageStandbyAux = Single(p.Params[1]);
     }
     // Reading numbers outside 1..13 show nothing.
-    UpdateChannelDisplay(index >= 0 && index <= 12 ? index + 1 : 0);
+    if (ReadingShown)
+        ReadingShown(index >= 0 && index <= 12 ? index + 1 : 0);
 }
 
 void ShowFans(const TParsedCommand& p)
 {
     ChannelReadings.FanSpeed[1] = Word(p.Params[0]);
     ChannelReadings.FanSpeed[2] = Word(p.Params[1]);
-    MForm->FANLabel1->setText(QStringLiteral("FAN1 speed, RPM: ") + QString::number(ChannelReadings.FanSpeed[1]));
-    MForm->FANLabel2->setText(QStringLiteral("FAN2 speed, RPM: ") + QString::number(ChannelReadings.FanSpeed[2]));
+    ShowLinkText(TLinkText::Fan1, QStringLiteral("FAN1 speed, RPM: ") + QString::number(ChannelReadings.FanSpeed[1]));
+    ShowLinkText(TLinkText::Fan2, QStringLiteral("FAN2 speed, RPM: ") + QString::number(ChannelReadings.FanSpeed[2]));
 }
 
 void ShowTemperatures(const TParsedCommand& p)
 {
     for (int n = 1; n <= 4; ++n) {
         ChannelReadings.Temperature[n] = Single(p.Params[n - 1]);
-        TemperatureLabelTable[n]->setText(QStringLiteral("T%1, °C: ").arg(n) +
-                                          FormatFixed(ChannelReadings.Temperature[n], 3, 1));
+        ShowLinkText(static_cast<TLinkText>(static_cast<int>(TLinkText::Temperature1) + n - 1),
+                     QStringLiteral("T%1, °C: ").arg(n) + FormatFixed(ChannelReadings.Temperature[n], 3, 1));
     }
 }
 
@@ -67,61 +64,27 @@ void ShowAcMeter(const TParsedCommand& p)
     r.AcCurrentText = p.Params[1];
     r.AcFrequencyText = p.Params[2];
     r.AcPowerText = p.Params[3];
-    MForm->ACVLabel->setText(QStringLiteral("Voltage: ") + FormatVolts(StrToFloat(r.AcVoltageText)));
-    MForm->ACCLabel->setText(QStringLiteral("Current: ") + FormatAmps(StrToFloat(r.AcCurrentText)));
-    MForm->ACFLabel->setText(QStringLiteral("Frequency: ") + r.AcFrequencyText + QStringLiteral(" Hz"));
-    MForm->ACPLabel->setText(QStringLiteral("Power: ") + r.AcPowerText + QStringLiteral(" W"));
+    ShowLinkText(TLinkText::AcVoltage, QStringLiteral("Voltage: ") + FormatVolts(StrToFloat(r.AcVoltageText)));
+    ShowLinkText(TLinkText::AcCurrent, QStringLiteral("Current: ") + FormatAmps(StrToFloat(r.AcCurrentText)));
+    ShowLinkText(TLinkText::AcFrequency, QStringLiteral("Frequency: ") + r.AcFrequencyText + QStringLiteral(" Hz"));
+    ShowLinkText(TLinkText::AcPower, QStringLiteral("Power: ") + r.AcPowerText + QStringLiteral(" W"));
     // An input power that is not a number is reported here, once, by the frame that brought
     // it; the power summary then counts it as unknown until a numeric one arrives.
     if (!r.AcPowerText.isEmpty())
         StrToFloat(r.AcPowerText);
 }
 
-// Runs the action of a known frame; false when the name is not one of the stand's.
-bool Act(const TParsedCommand& p)
+// What each frame of the stand does; the link's own frames are here from the start, those of
+// the monitor and the stand-run tests are registered by them.
+QHash<QString, TFrameHandler>& FrameHandlers()
 {
-    const QString& name = p.Command;
-    if (name == QLatin1String("REP"))
-        ShowHardwareReport(p);
-    else if (name == QLatin1String("ERR"))
-        ShowErrorStatus(p);
-    else if (name == QLatin1String("FAN"))
-        ShowFans(p);
-    else if (name == QLatin1String("TN"))
-        ReportDutOn(StrToInt(p.Params[0]));
-    else if (name == QLatin1String("TF"))
-        ReportDutOff(StrToInt(p.Params[0]));
-    else if (name == QLatin1String("VC"))
-        StoreReading(p);
-    else if (name == QLatin1String("MT"))
-        ShowTemperatures(p);
-    else if (name == QLatin1String("MVC"))
-        ShowAcMeter(p);
-    else if (name == QLatin1String("AT"))
-        CrossLoadStarted();
-    else if (name == QLatin1String("ATE"))
-        CrossLoadEnded();
-    else if (name == QLatin1String("G"))
-        StoreCrossLoadPoint(p);
-    else if (name == QLatin1String("NTS"))
-        NoiseStarted();
-    else if (name == QLatin1String("NTE"))
-        NoiseEnded();
-    else if (name == QLatin1String("N"))
-        StoreNoisePoint(p);
-    else if (name == QLatin1String("S"))
-        StoreStandbyPoint(p);
-    else if (name == QLatin1String("STE"))
-        StandbyEnded();
-    else if (name == QLatin1String("FAMS"))
-        EfficiencyStarted();
-    else if (name == QLatin1String("FAM"))
-        StoreEfficiencyPoint(p);
-    else if (name == QLatin1String("FAE"))
-        EfficiencyEnded();
-    else
-        return false;
-    return true;
+    static QHash<QString, TFrameHandler> handlers{
+        {QStringLiteral("FAN"), ShowFans},
+        {QStringLiteral("VC"), StoreReading},
+        {QStringLiteral("MT"), ShowTemperatures},
+        {QStringLiteral("MVC"), ShowAcMeter},
+    };
+    return handlers;
 }
 
 // One parsed command per depth of nested dispatch (a handler may run the event loop, and a
@@ -142,9 +105,40 @@ void DispatchFrame(const QString& frame)
         ~TDepth() { --DispatchDepth; }
     } depth;
     ParseFrame(frame, parsed);
-    const bool known = Act(parsed);
+    const bool known = RunFrameHandler(parsed);
     const QString line = (known ? QStringLiteral("Executed: ") : QStringLiteral("Unknown command: ")) + frame;
     WriteLogLine(line);
     AppendDebugLine(line);
-    PacedEventPass(MForm);
+    if (LinkControls.EventPass)
+        LinkControls.EventPass();
+    else
+        QCoreApplication::processEvents();
+}
+
+void SetFrameHandler(const QString& name, TFrameHandler handler)
+{
+    if (handler)
+        FrameHandlers().insert(name, std::move(handler));
+    else
+        FrameHandlers().remove(name);
+}
+
+bool RunFrameHandler(const TParsedCommand& p)
+{
+    const auto found = FrameHandlers().constFind(p.Command);
+    if (found == FrameHandlers().constEnd())
+        return false;
+    // A copy: the handler may run the event loop, and a registration meanwhile must not pull
+    // it away under its feet.
+    const TFrameHandler handler = *found;
+    handler(p);
+    return true;
+}
+
+void SetReadingShownHook(std::function<void(int)> hook) { ReadingShown = std::move(hook); }
+
+void ShowLinkText(TLinkText which, const QString& text)
+{
+    if (LinkControls.ShowText)
+        LinkControls.ShowText(which, text);
 }

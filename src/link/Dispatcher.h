@@ -1,6 +1,7 @@
 #pragma once
-// Acts on one frame received from the stand: stores its values, updates the displays, switches
-// the test buttons, logs it ("Executed: " or "Unknown command: ") and lets the event loop run once.
+// Acts on one frame received from the stand: runs its handler (link/FrameHandlers.h: stores its
+// values, updates the displays, switches the test buttons), logs it ("Executed: " or "Unknown
+// command: ") and lets the event loop run once (LinkControls.EventPass).
 
 #include <QString>
 #include <cstdint>

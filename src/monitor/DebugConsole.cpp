@@ -3,10 +3,18 @@
 #include <QLineEdit>
 
 #include "link/Connection.h"
-#include "ui/MainForm.h"
+#include "monitor/MonitorControls.h"
 
-void bDebugReceiveClick() { ProcessReceivedText(MForm->DebugEdit1->text()); }
+void bDebugReceiveClick()
+{
+    if (MonitorControls.DebugReceiveEdit)
+        ProcessReceivedText(MonitorControls.DebugReceiveEdit->text());
+}
 
-void bDebugSendClick() { SendCommand(MForm->DebugEdit2->text()); }
+void bDebugSendClick()
+{
+    if (MonitorControls.DebugSendEdit)
+        SendCommand(MonitorControls.DebugSendEdit->text());
+}
 
 void AdvGlowButton1Click() { ClearDebugMemo(); }

@@ -2,18 +2,17 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 
 #include "config/AppSettings.h"
+#include "config/AutoTestFields.h"
 #include "core/Conversions.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
 #include "link/CommandSet.h"
 #include "link/Connection.h"
-#include "ui/ChannelControls.h"
-#include "ui/MainForm.h"
+#include "monitor/MonitorControls.h"
 
 namespace {
 
@@ -59,8 +58,8 @@ bool LoadWithinLimits(const IndexedArray<uint8_t, 1, LoadChannelCount>& settings
 TLoadPowerLimits FrontPanelLoadLimits()
 {
     TLoadPowerLimits limits;
-    const QString low = MForm->ATEdit[1]->text();
-    const QString high = MForm->ATEdit[2]->text();
+    const QString low = AutoTestFieldText(1);
+    const QString high = AutoTestFieldText(2);
     if (!low.isEmpty())
         limits.LowVoltage = StrToInt(low);
     if (!high.isEmpty())
@@ -108,6 +107,12 @@ void RefreshLoadControls()
 {
     for (int n = 1; n <= LoadChannelCount; ++n) {
         QSlider* bar = LoadBarTable[n];
+        if (!bar) {
+            // No window: the settings alone keep to the new maximum.
+            if (LoadSettings[n] > MaxCurrent(n))
+                LoadSettings[n] = static_cast<uint8_t>(MaxCurrent(n));
+            continue;
+        }
         const int before = bar->value();
         // A setting above a lowered maximum is capped whatever the bar did: a bar already at its
         // top does not move, and "Set" must never send more than the unit is rated for. Less
@@ -140,26 +145,6 @@ void SetAllLoads(uint8_t amps)
         LoadChannelCount, [](int i) { return SetCurrentFrame(i + 1, LoadSettings[i + 1]); },
         QStringLiteral("\"SET ALL %1A LOAD\"").arg(amps),
         [](int sent) { return QStringLiteral("%1 of %2 load currents were sent").arg(sent).arg(LoadChannelCount); });
-}
-
-void ConnectManualLoading()
-{
-    TMForm& form = *MForm;
-    for (int n = 1; n <= LoadChannelCount; ++n) {
-        QObject::connect(form.PSUCBar[n], &QSlider::valueChanged, &form,
-                         [n] { GuardEvent([n] { LoadBarChange(n); }); });
-        QObject::connect(form.PSUCEdit[n], &QLineEdit::returnPressed, &form,
-                         [n] { GuardEvent([n] { LoadEditEnter(n); }); });
-        QObject::connect(form.bSet[n], &QPushButton::clicked, &form,
-                         [n] { GuardEvent([n] { bSetClick(n); }); });
-    }
-    const auto setAll = [&form](QPushButton* button, uint8_t amps) {
-        QObject::connect(button, &QPushButton::clicked, &form, [amps] { GuardEvent([amps] { SetAllLoads(amps); }); });
-    };
-    setAll(form.bSetAll1, 1);
-    setAll(form.AdvGlowButton3, 1);
-    setAll(form.bSetAll0, 0);
-    setAll(form.AdvGlowButton5, 0);
 }
 
 void ResetManualLoading() { LoadSettings = {}; }

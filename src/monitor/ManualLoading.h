@@ -24,15 +24,15 @@ struct TLoadPowerLimits {
 bool LoadWithinLimits(const IndexedArray<uint8_t, 1, LoadChannelCount>& settings, int current, int channel,
                       const TLoadPowerLimits& limits);
 
-// The limits as the front panel gives them now: ATEdit1 and ATEdit2, or 300 W and 1200 W when
-// empty. A field that is not a whole number fails with the conversion message.
+// The limits as the front panel gives them now: auto-testing fields 1 and 2
+// (config/AutoTestFields.h), or 300 W and 1200 W when empty. A field that is not a whole number fails with the conversion message.
 TLoadPowerLimits FrontPanelLoadLimits();
 
 // LoadWithinLimits for `current` on `channel` against the present settings and front panel.
 bool LoadPowerCheck(int current, int channel);
 
 // The bars take their ranges from the DUT's MaxCurrent and their positions and the edits
-// their texts from LoadSettings. A setting above a new, smaller maximum becomes that maximum
+// their texts from LoadSettings (without a window, only the settings follow). A setting above a new, smaller maximum becomes that maximum
 // when the power check lets it.
 void RefreshLoadControls();
 
@@ -52,10 +52,6 @@ QString EstimatedPowerText(int channel, int amps);
 void LoadBarChange(int channel);
 void LoadEditEnter(int channel);
 void bSetClick(int channel);
-
-// Connects the bars, the setpoint fields, the "Set" buttons and the four "SET ALL" buttons of
-// the main window to their handlers.
-void ConnectManualLoading();
 
 // Back to no load at all, as at start-up.
 void ResetManualLoading();

@@ -8,24 +8,24 @@
 #include "core/Conversions.h"
 #include "core/Definitions.h"
 #include "core/ProgramState.h"
-#include "ui/ChannelControls.h"
-#include "ui/MainForm.h"
+#include "monitor/MonitorControls.h"
 #include "ui/Widgets.h"
 
 void UpdateChannelDisplay(int r)
 {
-    if (r < 1 || r > 13)
+    // Only controls change here: without a window there is nothing to show.
+    if (r < 1 || r > 13 || !MonitorControls.StandbyAuxLabel)
         return;
-    TMForm& form = *MForm;
+    const TMonitorControls& form = MonitorControls;
     const TChannelReadings& readings = ChannelReadings;
     float voltage = 0;
     if (r == 13) {
-        form.AuxSensor2->setText(QStringLiteral("5Vstb voltage: ") + FormatVolts(readings.VoltageStandbyAux));
+        form.StandbyAuxLabel->setText(QStringLiteral("5Vstb voltage: ") + FormatVolts(readings.VoltageStandbyAux));
         return;
     }
     if (r == 12) {
         voltage = readings.VoltageMinus12;
-        form.AuxSensor1->setText(QStringLiteral("-12V voltage: -") + FormatVolts(voltage));
+        form.Minus12Label->setText(QStringLiteral("-12V voltage: -") + FormatVolts(voltage));
     } else {
         voltage = readings.Voltage[r];
     }
@@ -69,6 +69,8 @@ void EvaluateChannel(int r, uint16_t noiseLevel, float current, float voltage)
 void SetPassMark(int r, bool pass)
 {
     for (QLabel* label : {PassLabelTable[r], FrontPassLabelTable[r]}) {
+        if (!label)
+            continue;
         label->setText(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
         SetTextColor(label, pass ? GoodColor : BadColor);
     }
@@ -97,30 +99,36 @@ void UpdatePowerSummary()
     double input = 0;
     if (TryStrToFloat(readings.AcPowerText, input) && input != 0)
         efficiency = total / input * 100.0;
-    TMForm& form = *MForm;
-    form.PSUpower1Label->setText(QStringLiteral("Low voltage power: ") + QString::number(RoundUp(low)) + QStringLiteral(" W"));
-    form.PSUpower2Label->setText(QStringLiteral("High voltage power: ") + QString::number(RoundUp(high)) + QStringLiteral(" W"));
-    form.PSUpower3Label->setText(QStringLiteral("Total power: ") + QString::number(RoundUp(total)) + QStringLiteral(" W"));
-    form.PSUpower4Label->setText(QStringLiteral("Efficiency: ") + FormatFixed(efficiency, 7, 2) + QStringLiteral(" %"));
+    const IndexedArray<QLabel*, 1, 4>& labels = MonitorControls.PowerSummaryLabels;
+    if (!labels[1])
+        return;
+    labels[1]->setText(QStringLiteral("Low voltage power: ") + QString::number(RoundUp(low)) + QStringLiteral(" W"));
+    labels[2]->setText(QStringLiteral("High voltage power: ") + QString::number(RoundUp(high)) + QStringLiteral(" W"));
+    labels[3]->setText(QStringLiteral("Total power: ") + QString::number(RoundUp(total)) + QStringLiteral(" W"));
+    labels[4]->setText(QStringLiteral("Efficiency: ") + FormatFixed(efficiency, 7, 2) + QStringLiteral(" %"));
 }
 
 void ShowHardwareReport(const TParsedCommand& p)
 {
-    TMForm& form = *MForm;
+    const TMonitorControls& form = MonitorControls;
     StandIdentified = true;
-    form.bConnect->setEnabled(false);
-    form.bDisconnect->setEnabled(true);
-    form.GVTimer->setInterval(AppSettings.GVTimeout);
-    // A polling interval of 0 (a hand-edited settings.ini) means no polling: a 0 ms timer would
-    // fire on every pass of the event loop and flood the stand with requests.
-    if (AppSettings.GVTimeout > 0)
-        form.GVTimer->start();
-    else
-        form.GVTimer->stop();
-    form.ConnectInfoLabel->setText(QStringLiteral("Connected"));
-    SetTextColor(form.ConnectInfoLabel, GoodColor);
+    if (form.ConnectButton) {
+        form.ConnectButton->setEnabled(false);
+        form.DisconnectButton->setEnabled(true);
+        form.PollTimer->setInterval(AppSettings.GVTimeout);
+        // A polling interval of 0 (a hand-edited settings.ini) means no polling: a 0 ms timer
+        // would fire on every pass of the event loop and flood the stand with requests.
+        if (AppSettings.GVTimeout > 0)
+            form.PollTimer->start();
+        else
+            form.PollTimer->stop();
+        form.ConnectInfoLabel->setText(QStringLiteral("Connected"));
+        SetTextColor(form.ConnectInfoLabel, GoodColor);
+    }
     ChannelReadings.HardwareReport = {p.Params[0], p.Params[1], p.Params[2], p.Params[3], p.Params[4]};
-    form.HwInfoMFG->setText(QStringLiteral("MFG: ") + p.Params[0]);
+    if (!form.HwInfoMfg)
+        return;
+    form.HwInfoMfg->setText(QStringLiteral("MFG: ") + p.Params[0]);
     form.HwInfoBoardId->setText(QStringLiteral("Board ID: ") + p.Params[1]);
     form.HwInfoFirmware->setText(QStringLiteral("Firmware: ") + p.Params[2]);
     form.HwInfoCalibrated->setText(QStringLiteral("Calibrated: ") + p.Params[3]);
@@ -129,8 +137,10 @@ void ShowHardwareReport(const TParsedCommand& p)
 
 void ShowErrorStatus(const TParsedCommand& p)
 {
-    TMForm& form = *MForm;
+    const TMonitorControls& form = MonitorControls;
     const uint8_t code = static_cast<uint8_t>(StrToInt(p.Params[0]));
+    if (!form.ErrorLabel)
+        return;
     if (code == 0) {
         form.ErrorLabel->setText(QStringLiteral("No errors"));
         SetTextColor(form.ErrorLabel, GoodColor);

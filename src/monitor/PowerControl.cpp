@@ -6,7 +6,7 @@
 #include "core/ProgramState.h"
 #include "link/CommandSet.h"
 #include "link/Connection.h"
-#include "ui/MainForm.h"
+#include "monitor/MonitorControls.h"
 #include "ui/Widgets.h"
 
 // The longest PWR_OK delay of a healthy supply.
@@ -25,28 +25,34 @@ void PollTick()
 void ReportDutOn(int milliseconds)
 {
     const uint16_t t = static_cast<uint16_t>(milliseconds);
-    TMForm& form = *MForm;
+    const TMonitorControls& form = MonitorControls;
     ChannelReadings.PwrOkOnTime = t;
     ChannelReadings.PwrOkOnReported = true;
     if (t <= PwrOkLimitMs) {
-        form.PSUStatusLabel->setText(QStringLiteral("Status: ON"));
-        SetTextColor(form.PSUStatusLabel, GoodColor);
+        if (form.PsuStatusLabel) {
+            form.PsuStatusLabel->setText(QStringLiteral("Status: ON"));
+            SetTextColor(form.PsuStatusLabel, GoodColor);
+        }
         PsuOnSeconds = 0;
-        form.PSUOnTimer->start();
+        if (form.OnTimeTimer)
+            form.OnTimeTimer->start();
     }
-    form.PWRONLabel->setText(QStringLiteral("PWR_OK ON, ms: ") + QString::number(t));
+    if (form.PwrOnLabel)
+        form.PwrOnLabel->setText(QStringLiteral("PWR_OK ON, ms: ") + QString::number(t));
 }
 
 void ReportDutOff(int milliseconds)
 {
     const uint16_t t = static_cast<uint16_t>(milliseconds);
-    TMForm& form = *MForm;
+    const TMonitorControls& form = MonitorControls;
     ChannelReadings.PwrOkOffTime = t;
     ChannelReadings.PwrOkOffReported = true;
-    form.PSUStatusLabel->setText(QStringLiteral("Status: OFF"));
-    SetTextColor(form.PSUStatusLabel, NeutralColor);
-    form.PSUOnTimer->stop();
-    form.PWROFFLabel->setText(QStringLiteral("PWR_OK OFF, ms: ") + QString::number(t));
+    if (!form.PsuStatusLabel)
+        return;
+    form.PsuStatusLabel->setText(QStringLiteral("Status: OFF"));
+    SetTextColor(form.PsuStatusLabel, NeutralColor);
+    form.OnTimeTimer->stop();
+    form.PwrOffLabel->setText(QStringLiteral("PWR_OK OFF, ms: ") + QString::number(t));
 }
 
 QString FormatOnTime(unsigned seconds)
@@ -61,5 +67,6 @@ QString FormatOnTime(unsigned seconds)
 void OnTimeTick()
 {
     ++PsuOnSeconds;
-    MForm->TimerLabel->setText(FormatOnTime(PsuOnSeconds));
+    if (MonitorControls.OnTimeLabel)
+        MonitorControls.OnTimeLabel->setText(FormatOnTime(PsuOnSeconds));
 }

@@ -6,28 +6,30 @@
 
 #include "config/AppSettings.h"
 #include "core/Conversions.h"
-#include "ui/MainForm.h"
+#include "monitor/MonitorControls.h"
 
 void ChannelListChange()
 {
-    const int index = MForm->ChannelList->currentIndex();
+    const TMonitorControls& form = MonitorControls;
+    const int index = form.ChannelList ? form.ChannelList->currentIndex() : -1;
     if (index < 0)
         return;
     const TTransientParam& params = AppSettings.TransientParams[index + 1];
-    MForm->TRCEdit->setText(QString::number(params.current));
-    MForm->TRIEdit->setText(QString::number(params.interval));
-    MForm->cbTREnable->setChecked(params.enabled);
+    form.TransientCurrentEdit->setText(QString::number(params.current));
+    form.TransientIntervalEdit->setText(QString::number(params.interval));
+    form.TransientEnable->setChecked(params.enabled);
 }
 
 void bApplyTRClick()
 {
-    const int index = MForm->ChannelList->currentIndex();
+    const TMonitorControls& form = MonitorControls;
+    const int index = form.ChannelList ? form.ChannelList->currentIndex() : -1;
     if (index < 0)
         return;
     TTransientParam& params = AppSettings.TransientParams[index + 1];
-    if (!MForm->TRCEdit->text().isEmpty())
-        params.current = static_cast<uint8_t>(StrToInt(MForm->TRCEdit->text()));
-    if (!MForm->TRIEdit->text().isEmpty())
-        params.interval = static_cast<uint16_t>(StrToInt(MForm->TRIEdit->text()));
-    params.enabled = MForm->cbTREnable->isChecked();
+    if (!form.TransientCurrentEdit->text().isEmpty())
+        params.current = static_cast<uint8_t>(StrToInt(form.TransientCurrentEdit->text()));
+    if (!form.TransientIntervalEdit->text().isEmpty())
+        params.interval = static_cast<uint16_t>(StrToInt(form.TransientIntervalEdit->text()));
+    params.enabled = form.TransientEnable->isChecked();
 }

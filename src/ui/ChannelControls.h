@@ -4,6 +4,7 @@
 // written in decimal ("C4Sensor" is CurrentLabelTable[4]). Built once at start-up.
 
 #include "core/IndexedArray.h"
+#include "monitor/MonitorControls.h"
 
 class GraphImage;
 class TAutoSizeLabel;
@@ -12,24 +13,8 @@ class QLineEdit;
 class QSlider;
 class QWidget;
 
-// The manual-loading page, load channels 1..11.
-inline IndexedArray<QLineEdit*, 1, 11> LoadEditTable{};         // "PSUC" n "Edit"
-inline IndexedArray<QSlider*, 1, 11> LoadBarTable{};            // "PSUC" n "Bar"
-inline IndexedArray<QLabel*, 1, 11> CurrentLabelTable{};        // "C" n "Sensor"
-inline IndexedArray<QLabel*, 1, 11> VoltageLabelTable{};        // "V" n "Sensor"
-inline IndexedArray<QLabel*, 1, 11> PowerLabelTable{};          // "P" n "Sensor"
-inline IndexedArray<QLabel*, 1, 11> EstPowerLabelTable{};       // "EstPower" n
-inline IndexedArray<QLabel*, 1, 11> NoiseLevelLabelTable{};     // "NL" n "Sensor"
-inline IndexedArray<QLabel*, 1, 11> NoiseFreqLabelTable{};      // "NF" n "Sensor"
-inline IndexedArray<QLabel*, 1, 11> PassLabelTable{};           // "CP" n "Status"
-
-// The front panel, channels 1..12.
-inline IndexedArray<QLabel*, 1, 12> FrontVoltageLabelTable{};     // "FPV" n "Sensor"
-inline IndexedArray<QLabel*, 1, 12> FrontCurrentLabelTable{};     // "FPC" n "Sensor"
-inline IndexedArray<QLabel*, 1, 12> FrontNoiseLevelLabelTable{};  // "FPNL" n "Sensor"
-inline IndexedArray<QLabel*, 1, 12> FrontNoiseFreqLabelTable{};   // "FPNF" n "Sensor"
-inline IndexedArray<TAutoSizeLabel*, 1, 12> FrontDeviationLabelTable{};  // "FPVD" n "Sensor"
-inline IndexedArray<QLabel*, 1, 12> FrontPassLabelTable{};        // "FPCP" n "Status"
+// The load, reading and verdict tables of the manual-loading page and the front panel are the
+// monitor's (monitor/MonitorControls.h); they are filled here with the rest.
 
 // The 26 graph images, "Image" n; the number selects the graph.
 inline IndexedArray<GraphImage*, 1, 26> GraphImages{};

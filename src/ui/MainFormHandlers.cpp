@@ -34,6 +34,7 @@
 #include "ui/AboutForm.h"
 #include "ui/MainForm.h"
 #include "ui/Startup.h"
+#include "ui/WireStand.h"
 
 namespace {
 // Every Disconnect ends the stand run under way: no end frame will come for it now. The
@@ -121,6 +122,7 @@ void TMForm::FormCreate()
 {
     COM = new TComPort(this);
     COM->setObjectName(QStringLiteral("COM"));
+    WireStandControls(*this);
     ClearDebugMemo();
     SetDialogOpeningHook(FlushDebugLines);
     InitializeProgram();
