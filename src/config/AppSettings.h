@@ -65,10 +65,24 @@ struct TDutDescription {
     QString LimitsProfile;
 };
 
+// [Results]: where a line station's records go. Never a password: the PostgreSQL client reads it
+// from the user's password file (~/.pgpass) or from PGPASSWORD.
+struct TResultsSettings {
+    QString Driver = QStringLiteral("sqlite");  // "sqlite" (the file beside the data) or "postgresql"
+    QString Host;      // the server's host name, or the folder of its Unix socket
+    int Port = 5432;
+    QString Database;
+    QString User;
+};
+
 struct TAppSettings {
     // [Station]: who tests where; written to each result file's companion record.
     QString Station;
     QString Operator;
+    // [Station] ArchiveFolder: where each tested unit's files go; empty = the data folder's archive/.
+    QString ArchiveFolder;
+    // [Results]
+    TResultsSettings Results;
 
     // [General]
     bool WriteLog = false;

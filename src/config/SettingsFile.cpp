@@ -225,6 +225,54 @@ void WriteDutDescription(const TDutDescription& record, const QString& path)
         ini.WriteString(Psu, QStringLiteral("LimitsProfile"), record.LimitsProfile);
 }
 
+namespace {
+
+const QString StationSection = QStringLiteral("Station");
+const QString ResultsSection = QStringLiteral("Results");
+constexpr int DefaultServerPort = 5432;
+
+void ReadStation(const TIniFile& ini, TAppSettings& s)
+{
+    s.Station = ini.ReadString(StationSection, QStringLiteral("Station"), QString());
+    s.Operator = ini.ReadString(StationSection, QStringLiteral("Operator"), QString());
+    s.ArchiveFolder = ini.ReadString(StationSection, QStringLiteral("ArchiveFolder"), QString());
+    TResultsSettings& r = s.Results;
+    const QString driver = ini.ReadString(ResultsSection, QStringLiteral("Driver"), QString()).trimmed().toLower();
+    r.Driver = driver == QLatin1String("postgresql") ? driver : QStringLiteral("sqlite");
+    r.Host = ini.ReadString(ResultsSection, QStringLiteral("Host"), QString());
+    const int port = ini.ReadInteger(ResultsSection, QStringLiteral("Port"), DefaultServerPort);
+    r.Port = port >= 1 && port <= 65535 ? port : DefaultServerPort;
+    r.Database = ini.ReadString(ResultsSection, QStringLiteral("Database"), QString());
+    r.User = ini.ReadString(ResultsSection, QStringLiteral("User"), QString());
+}
+
+// [Station] and [Results] only once something in them has been set: a bench's settings.ini
+// stays as it was.
+void WriteStation(const TIniFile& ini, const TAppSettings& s)
+{
+    const auto write = [&ini](const QString& section, const QString& key, const QString& value, const QString& unset) {
+        if (value != unset || !ini.ReadString(section, key, QString()).isEmpty())
+            ini.WriteString(section, key, value);
+    };
+    write(StationSection, QStringLiteral("Station"), s.Station, QString());
+    write(StationSection, QStringLiteral("Operator"), s.Operator, QString());
+    write(StationSection, QStringLiteral("ArchiveFolder"), s.ArchiveFolder, QString());
+    const TResultsSettings& r = s.Results;
+    write(ResultsSection, QStringLiteral("Driver"), r.Driver, QStringLiteral("sqlite"));
+    write(ResultsSection, QStringLiteral("Host"), r.Host, QString());
+    write(ResultsSection, QStringLiteral("Port"), QString::number(r.Port), QString::number(DefaultServerPort));
+    write(ResultsSection, QStringLiteral("Database"), r.Database, QString());
+    write(ResultsSection, QStringLiteral("User"), r.User, QString());
+}
+
+} // namespace
+
+void WriteStationSettings()
+{
+    const TIniFile ini(SettingsFilePath());
+    WriteStation(ini, AppSettings);
+}
+
 void ReadSettingsFile() { ReadSettingsFile(SettingsFilePath()); }
 
 void ReadSettingsFile(const QString& path)
@@ -236,8 +284,7 @@ void ReadSettingsFile(const QString& path)
     ReadStand(ini, AppSettings.CalibrationSet);
     ReadGraph(ini, AppSettings);
     ReadThresholds(ini, AppSettings);
-    AppSettings.Station = ini.ReadString(QStringLiteral("Station"), QStringLiteral("Station"), QString());
-    AppSettings.Operator = ini.ReadString(QStringLiteral("Station"), QStringLiteral("Operator"), QString());
+    ReadStation(ini, AppSettings);
 }
 
 void WriteSettingsFile()
@@ -247,10 +294,7 @@ void WriteSettingsFile()
     const TIniFile ini(path);
     const TAppSettings& s = AppSettings;
 
-    // [Station] only once someone has named a station or an operator.
-    for (const auto& [key, value] : {std::pair{QStringLiteral("Station"), s.Station}, std::pair{QStringLiteral("Operator"), s.Operator}})
-        if (!value.isEmpty() || !ini.ReadString(QStringLiteral("Station"), key, QString()).isEmpty())
-            ini.WriteString(QStringLiteral("Station"), key, value);
+    WriteStation(ini, s);
 
     ini.WriteBool(General, QStringLiteral("WriteLog"), s.WriteLog);
     ini.WriteString(General, QStringLiteral("LVRatio"), F3(s.LVRatio));

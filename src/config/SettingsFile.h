@@ -29,8 +29,12 @@ void ReadSettingsFile();
 // The same sections from another settings.ini (a tool's --settings); nothing is written to it.
 void ReadSettingsFile(const QString& path);
 // [PSU], then [General] (without the three keys above), [Connection], [Stand], [Graph] and
-// [Tresholds].
+// [Tresholds]. [Station] (Station, Operator, ArchiveFolder) and [Results] (Driver, Host, Port,
+// Database, User: never a password) are read and written with them; each key is written only
+// once it has been set, or when the file has it already.
 void WriteSettingsFile();
+// [Station] and [Results] alone, as WriteSettingsFile writes them.
+void WriteStationSettings();
 
 // [TR]: "Current", "Interval" and "Enabled" with the channel number, channel by channel.
 void ReadTransientParams();

@@ -1,5 +1,8 @@
 #include "station/StationUnit.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "autotests/ResultFile.h"
 
 TJudgement JudgeStationUnit(TJudgement runs, const TPlanResult& plan)
@@ -17,6 +20,28 @@ TJudgement JudgeStationUnit(TJudgement runs, const TPlanResult& plan)
     phase.Outcome = !phase.Measured ? TPhaseOutcome::Skip : anyFail ? TPhaseOutcome::Fail : TPhaseOutcome::Pass;
     runs.Phases.push_back(phase);
 
+    // A plan of live checks alone runs no stand run: its result file holds no measurement, yet
+    // the unit is judged by the checks the plan made.
+    if (phase.Measured && runs.Errors == QStringList{QStringLiteral("the file holds no measurement")}) {
+        runs.Errors.clear();
+        if (runs.Outcome == TOutcome::Error)
+            runs.Outcome = runs.Aborted.isEmpty() ? TOutcome::Pass : TOutcome::Aborted;
+    }
+
+    // A plan that stopped before a required run leaves that run unmeasured: the unit was not
+    // completed (ABORTED, with what is missing), not a unit that cannot be judged.
+    const auto missing = [](const QString& error) {
+        return error.endsWith(QLatin1String(" is required and was not measured"))
+            || error == QLatin1String("the file holds no measurement");
+    };
+    if (plan.End != TPlanEnd::Completed && runs.Outcome == TOutcome::Error && !runs.Errors.isEmpty()
+        && std::all_of(runs.Errors.cbegin(), runs.Errors.cend(), missing)) {
+        for (const QString& error : std::as_const(runs.Errors))
+            runs.Aborted << error + QStringLiteral(" (the plan stopped before it)");
+        runs.Errors.clear();
+        runs.Outcome = TOutcome::Aborted;
+    }
+
     if (anyFail && (runs.Outcome == TOutcome::Pass || runs.Outcome == TOutcome::Aborted))
         runs.Outcome = TOutcome::Fail;
     if (plan.End != TPlanEnd::Completed) {
@@ -31,6 +56,11 @@ TArchiveWrite TUnitOutbox::Finish(const QString& folder, TArchiveUnit unit)
 {
     const QByteArray bytes = ResultFileBytes();
     unit.WriteData = [bytes](const QString& path, QString* why) { return WriteFileAtomically(path, bytes, why); };
+    Store.reset();
+    if (unit.Report.Store) {
+        Store = std::make_shared<const TResultStore>(*unit.Report.Store);
+        unit.Report.Store = Store.get();
+    }
     Pending = std::move(unit);
     return Write(folder);
 }
@@ -55,7 +85,10 @@ TArchiveWrite TUnitOutbox::Write(const QString& folder)
     Error.clear();
     const TJudgement judgement = Pending->Report.Judgement;
     Pending.reset();
-    if (HandUnitToResults)
+    Store.reset();
+    if (OnArchived)
+        OnArchived(judgement, w);
+    else if (HandUnitToResults)
         HandUnitToResults(judgement, w);
     return w;
 }

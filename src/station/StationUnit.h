@@ -8,8 +8,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "autotests/ResultStore.h"
 #include "report/Verdicts.h"
 #include "station/PlanExecutor.h"
 #include "station/UnitArchive.h"
@@ -17,6 +19,9 @@
 // The runs' judgement with a "plan" phase holding the plan's items (PWR_OK, the live checks).
 // A failing plan item makes the unit FAIL. A plan that did not complete (stopped, or a step that
 // could not go on) never passes: a unit that would have passed is ABORTED, its reason in Aborted.
+// A unit whose plan ran no stand run is judged by the plan's items alone (its result file holding
+// no measurement is then no error); a plan that stopped before a required run leaves the unit
+// ABORTED (the runs it misses listed in Aborted), or FAIL when something failed, rather than ERROR.
 TJudgement JudgeStationUnit(TJudgement runs, const TPlanResult& plan);
 
 // Where the unit's record goes to the results database: src/ui sets it to make the unit's
@@ -27,8 +32,12 @@ inline std::function<void(const TJudgement& judgement, const TArchiveWrite& arch
 
 class TUnitOutbox {
 public:
+    // Called instead of HandUnitToResults once this outbox's unit is written, when set.
+    std::function<void(const TJudgement& judgement, const TArchiveWrite& archive)> OnArchived;
+
     // Takes the finished unit (its WriteData is replaced by a copy of the result file as it is
-    // now in memory) and writes its archive into `folder`.
+    // now in memory, and the store its report draws from by a copy of that store) and writes its
+    // archive into `folder`.
     TArchiveWrite Finish(const QString& folder, TArchiveUnit unit);
     // Writes the unit that waits again (into `folder`, perhaps mended or another one).
     TArchiveWrite Retry(const QString& folder);
@@ -40,5 +49,8 @@ public:
 private:
     TArchiveWrite Write(const QString& folder);
     std::optional<TArchiveUnit> Pending;
+    // The report's store as it was when the unit finished: a unit written later still draws its
+    // own curves, not the next unit's.
+    std::shared_ptr<const TResultStore> Store;
     QString Error;
 };

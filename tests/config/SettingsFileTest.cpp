@@ -546,6 +546,72 @@ private slots:
         QCOMPARE(SettingsBytes(), first);
     }
 
+    // The line station's settings: the archive folder and where the records go, never a password.
+    void StationAndResultsSurviveASave()
+    {
+        AppSettings = UnusualSettings();
+        AppSettings.Station = "Line 2 / bay 4";
+        AppSettings.Operator = "K. M\u00fcller";
+        AppSettings.ArchiveFolder = "/srv/archive=units";
+        AppSettings.Results = {"postgresql", "/run/postgresql", 6543, "line", "station2"};
+        WriteWholeConfiguration();
+        ResetAppSettings();
+        ReadWholeConfiguration();
+        QCOMPARE(AppSettings.Station, QString("Line 2 / bay 4"));
+        QCOMPARE(AppSettings.Operator, QString("K. M\u00fcller"));
+        QCOMPARE(AppSettings.ArchiveFolder, QString("/srv/archive=units"));
+        const TResultsSettings& r = AppSettings.Results;
+        QCOMPARE(QStringList({r.Driver, r.Host, QString::number(r.Port), r.Database, r.User}),
+                 QStringList({"postgresql", "/run/postgresql", "6543", "line", "station2"}));
+        const TFileLayout layout = LayoutOf(SettingsBytes());
+        QCOMPARE(layout.Keys.at("Results"), QStringList({"Driver", "Host", "Port", "Database", "User"}));
+        QVERIFY(!SettingsBytes().toLower().contains("password"));
+
+        // Saved alone, as the Station page saves them, and set back to their defaults.
+        AppSettings.ArchiveFolder.clear();
+        AppSettings.Results = TResultsSettings();
+        WriteStationSettings();
+        ResetAppSettings();
+        ReadSettingsFile();
+        QCOMPARE(AppSettings.ArchiveFolder, QString());
+        QCOMPARE(AppSettings.Results.Driver, QString("sqlite"));
+        QCOMPARE(AppSettings.Results.Port, 5432);
+        QCOMPARE(AppSettings.Results.Host, QString());
+        QCOMPARE(AppSettings.Station, QString("Line 2 / bay 4"));
+    }
+
+    void ResultsSettingsRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("port");
+        QTest::newRow("absent") << QByteArray() << "sqlite" << 5432;
+        QTest::newRow("postgresql in capitals") << QByteArray("[Results]\r\nDriver=PostgreSQL\r\nPort=5433\r\n") << "postgresql" << 5433;
+        QTest::newRow("unknown driver") << QByteArray("[Results]\r\nDriver=oracle\r\n") << "sqlite" << 5432;
+        QTest::newRow("port out of range") << QByteArray("[Results]\r\nDriver=postgresql\r\nPort=70000\r\n") << "postgresql" << 5432;
+        QTest::newRow("port not a number") << QByteArray("[Results]\r\nPort=x\r\n") << "sqlite" << 5432;
+    }
+    void ResultsSettingsRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, driver);
+        QFETCH(int, port);
+        Fixture->WriteFile("settings.ini", file);
+        ReadSettingsFile();
+        QCOMPARE(AppSettings.Results.Driver, driver);
+        QCOMPARE(AppSettings.Results.Port, port);
+    }
+
+    // A bench that never set them gets no [Station] or [Results] in its file.
+    void BenchFileGetsNoStationSections()
+    {
+        AppSettings = DefaultAppSettings();
+        WriteWholeConfiguration();
+        const TFileLayout layout = LayoutOf(SettingsBytes());
+        QVERIFY(!layout.Sections.contains("Station"));
+        QVERIFY(!layout.Sections.contains("Results"));
+    }
+
     void SaveKeepsHandWrittenKeysInPlace()
     {
         Fixture->WriteFile("settings.ini", "[General]\r\n"

@@ -66,6 +66,69 @@ private slots:
         QCOMPARE(json.contains("\"source\": \"live reading\""), !planItemFails);
     }
 
+    // A plan of live checks alone: no stand run, yet the unit is judged by its checks.
+    void PlanWithoutRunsIsJudgedByItsChecks_data()
+    {
+        QTest::addColumn<bool>("planItems");
+        QTest::addColumn<bool>("pwrOkFails");
+        QTest::addColumn<TOutcome>("unit");
+        QTest::newRow("checks pass") << true << false << TOutcome::Pass;
+        QTest::newRow("a check fails") << true << true << TOutcome::Fail;
+        QTest::newRow("nothing measured at all") << false << false << TOutcome::Error;
+    }
+    void PlanWithoutRunsIsJudgedByItsChecks()
+    {
+        QFETCH(bool, planItems);
+        QFETCH(bool, pwrOkFails);
+        QFETCH(TOutcome, unit);
+        ClearResults();
+        TJudgeInput input;
+        input.Store = &ResultStore;
+        input.Profile.Required.clear();
+        const TJudgement runs = JudgeUnit(input);
+        QCOMPARE(runs.Outcome, TOutcome::Error);
+        TPlanResult plan;
+        if (planItems)
+            plan.Items.push_back(JudgePwrOk(TLimitsProfile(), 1, pwrOkFails ? std::optional<int>() : std::optional<int>(200)));
+        const TJudgement j = JudgeStationUnit(runs, plan);
+        QCOMPARE(j.Outcome, unit);
+        QCOMPARE(j.Errors.isEmpty(), unit != TOutcome::Error);
+    }
+
+    // A plan that stopped before a required run: the unit was not completed, it is not a unit
+    // that cannot be judged; a failing check still fails it.
+    void PlanStoppedBeforeARequiredRun_data()
+    {
+        QTest::addColumn<TPlanEnd>("end");
+        QTest::addColumn<bool>("pwrOkFails");
+        QTest::addColumn<TOutcome>("unit");
+        QTest::newRow("line lost") << TPlanEnd::Failed << false << TOutcome::Aborted;
+        QTest::newRow("stopped") << TPlanEnd::Stopped << false << TOutcome::Aborted;
+        QTest::newRow("stopped after a failing check") << TPlanEnd::Stopped << true << TOutcome::Fail;
+        QTest::newRow("completed without the run") << TPlanEnd::Completed << false << TOutcome::Error;
+    }
+    void PlanStoppedBeforeARequiredRun()
+    {
+        QFETCH(TPlanEnd, end);
+        QFETCH(bool, pwrOkFails);
+        QFETCH(TOutcome, unit);
+        ClearResults();
+        TJudgeInput input;
+        input.Store = &ResultStore;
+        const TJudgement runs = JudgeUnit(input);  // crossload, noise and efficiency required, none run
+        QCOMPARE(runs.Outcome, TOutcome::Error);
+        TPlanResult plan;
+        plan.End = end;
+        plan.Message = "Step 3 of 7 (crossload): the line to the stand was lost";
+        plan.Items.push_back(JudgePwrOk(TLimitsProfile(), 1, pwrOkFails ? std::optional<int>() : std::optional<int>(200)));
+        const TJudgement j = JudgeStationUnit(runs, plan);
+        QCOMPARE(j.Outcome, unit);
+        if (unit != TOutcome::Error) {
+            QVERIFY(j.Errors.isEmpty());
+            QVERIFY2(j.Aborted.join(' ').contains("noise is required and was not measured"), qPrintable(j.Aborted.join(' ')));
+        }
+    }
+
     void WaitsWithItsOwnResultsUntilWritten()
     {
         QTemporaryDir dir;
@@ -104,6 +167,27 @@ private slots:
         // Nothing waits any more.
         QVERIFY(!outbox.Retry(dir.filePath("archive")).Written);
         QCOMPARE(handed, 1);
+    }
+
+    // The report of a waiting unit draws from the results the unit had, not the next unit's.
+    void WaitingUnitReportKeepsItsOwnStore()
+    {
+        QTemporaryDir dir;
+        FillRandomResults();
+        const TResultStore unitStore = ResultStore;
+        QFile blocker(dir.filePath("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        TUnitOutbox outbox;
+        TArchiveUnit unit;
+        unit.Serial = "SN10";
+        unit.Report.Store = &ResultStore;
+        QVERIFY(!outbox.Finish(dir.filePath("blocked/archive"), unit).Written);
+        ClearResults();
+        const TResultStore* kept = outbox.PendingUnit()->Report.Store;
+        QVERIFY(kept);
+        QVERIFY(kept != &ResultStore);
+        QCOMPARE(std::memcmp(kept, &unitStore, sizeof unitStore), 0);
+        QVERIFY(outbox.Retry(dir.filePath("archive")).Written);
     }
 };
 
