@@ -351,7 +351,9 @@ void WriteTransientParams()
     }
 }
 
-void ReadAutoTestSection() { ReadAutoTest(TIniFile(SettingsFilePath()), AppSettings.AutoTestParams); }
+void ReadAutoTestSection() { ReadAutoTestSection(SettingsFilePath()); }
+
+void ReadAutoTestSection(const QString& path) { ReadAutoTest(TIniFile(path), AppSettings.AutoTestParams); }
 
 void WriteAutoTestSection()
 {

@@ -43,6 +43,7 @@ void WriteTransientParams();
 // [ATS] into AppSettings.AutoTestParams; "t_max_power" defaults to the sum of the two values
 // just read for "l_max_power" and "h_max_power".
 void ReadAutoTestSection();
+void ReadAutoTestSection(const QString& path);
 // The seven [ATS] keys from AppSettings.AutoTestParams.
 void WriteAutoTestSection();
 // The texts of the seven auto-testing fields, in field order (l_max_power, h_max_power,

@@ -217,7 +217,8 @@ private slots:
         const TRunResult run = RunTool({"--stand", Dir.filePath("dev/COM5"), "--settings", Settings(), "--live", "--seconds", "1"});
         simulator.terminate();
         simulator.waitForFinished(10000);
-        QVERIFY2(run.Stderr.contains("tarvik-run: stand on " + Dir.filePath("dev/COM5") + " answered: !REP;"), qPrintable(run.Stderr));
+        QVERIFY2(run.Stderr.contains("tarvik-run: stand on " + Dir.filePath("dev/COM5") + " answered: Tarvik, ATE-12, "),
+                 qPrintable(run.Stderr));
         QVERIFY2(!run.Stderr.contains("no answer"), qPrintable(run.Stderr));
     }
 

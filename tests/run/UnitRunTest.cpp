@@ -126,13 +126,13 @@ class UnitRunTest : public QObject {
                 out.Plan = plan;
                 TJudgement runs;
                 runs.Outcome = TOutcome::Pass;
-                TUnitEnd end;
+                TUnitEndOutcome end;
                 end.Judgement = JudgeStationUnit(runs, plan);
-                end.Archived = archived;
+                end.Archive.Written = archived;
                 if (archived)
-                    end.Files = {"SN7_20261213-080000.dat"};
+                    end.Archive.Files = {"SN7_20261213-080000.dat"};
                 else
-                    end.Error = "the archive folder is full";
+                    end.Archive.Error = "the archive folder is full";
                 return end;
             };
             TUnitRunner runner(setup, stand.Routines(), progress);

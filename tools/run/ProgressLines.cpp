@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "autotests/RunProgress.h"
+
 namespace {
 
 QJsonValue Number(const std::optional<double>& value) { return value ? QJsonValue(*value) : QJsonValue(); }
@@ -29,15 +31,6 @@ QString LimitsText(const TJudgedItem& item)
 }
 
 } // namespace
-
-QString TProgressLines::Duration(int64_t ms)
-{
-    const int64_t total = ms <= 0 ? 0 : (ms + 999) / 1000;
-    const int64_t h = total / 3600, m = total / 60 % 60, s = total % 60;
-    if (h > 0)
-        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
-}
 
 void TProgressLines::Emit(const QJsonObject& event, const QString& text, bool always)
 {
@@ -72,7 +65,7 @@ void TProgressLines::Progress(const TPlanProgress& p, int64_t nowMs)
                          {"steps", p.StepCount},
                          {"kind", StepKindName(p.Kind)},
                          {"left_s", double((p.LeftMs + 999) / 1000)}},
-             QStringLiteral("%1 (the plan: at most %2 left)").arg(p.Text, Duration(p.LeftMs)));
+             QStringLiteral("%1 (the plan: at most %2 left)").arg(p.Text, ::Duration(p.LeftMs)));
         return;
     }
     if (p.RunText.isEmpty() || p.RunText == LastRunText || nowMs - LastRunLineMs < RunProgressEveryMs)
@@ -85,7 +78,7 @@ void TProgressLines::Progress(const TPlanProgress& p, int64_t nowMs)
                      {"kind", StepKindName(p.Kind)},
                      {"text", p.RunText},
                      {"left_s", double((p.LeftMs + 999) / 1000)}},
-         QStringLiteral("%1 (the plan: at most %2 left)").arg(p.RunText, Duration(p.LeftMs)));
+         QStringLiteral("%1 (the plan: at most %2 left)").arg(p.RunText, ::Duration(p.LeftMs)));
 }
 
 void TProgressLines::Item(const QString& phase, const TJudgedItem& item)

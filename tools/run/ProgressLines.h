@@ -32,9 +32,6 @@ public:
     // The unit's end: its outcome, the exit code, where its archive went (empty: nowhere).
     void Unit(const QString& serial, TOutcome outcome, int exitCode, const QStringList& files);
 
-    // "1:42:05" / "4:07" for a number of milliseconds, rounded up to whole seconds.
-    static QString Duration(int64_t ms);
-
 private:
     void Emit(const QJsonObject& event, const QString& text, bool always = false);
 

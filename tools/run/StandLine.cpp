@@ -2,21 +2,51 @@
 
 #include <QElapsedTimer>
 
+#include "autotests/RunFrames.h"
+#include "autotests/RunProgress.h"
+#include "config/AppSettings.h"
+#include "core/Dialogs.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
-#include "link/CommandSet.h"
-#include "link/FrameCutter.h"
+#include "link/Connection.h"
+#include "link/LinkControls.h"
+#include "monitor/MonitorFrames.h"
+#include "monitor/PowerControl.h"
 
-TStandLine::TStandLine(const QString& deviceName, int baudRate)
+namespace {
+
+// A lost line ends the run under way: no end frame will come for it now. Its points stay.
+void EndRunOnDisconnect() { InterruptRun(); }
+
+// The window's default when settings.ini gives none.
+constexpr int DefaultPollMs = 100;
+
+} // namespace
+
+TStandLine::TStandLine()
 {
-    Port.SetDeviceName(deviceName);
-    Port.SetBaudRate(baudRate);
+    LinkControls.Port = &Port;
+    QObject::connect(&Port, &TComPort::DataReceived, &Port, COMRxChar);
+    QObject::connect(&Port, &TComPort::ErrorOccurred, &Port, COMError);
+    SetDisconnectHook(EndRunOnDisconnect);
+    RegisterMonitorFrameHandlers();
+    RegisterRunFrameHandlers();
+    QObject::connect(&PollTimer, &QTimer::timeout, &Port, [] { GuardEvent(PollTick); });
 }
 
-bool TStandLine::Open(QString* why)
+TStandLine::~TStandLine()
+{
+    PollTimer.stop();
+    if (Connected)
+        GuardEvent(Disconnect);
+    SetDisconnectHook(nullptr);
+    LinkControls.Port = nullptr;
+}
+
+bool TStandLine::Open(const QString& deviceName, QString* why)
 {
     try {
-        Port.Open();
+        Connect(deviceName);
         return true;
     } catch (const Exception& e) {
         *why = e.Message;
@@ -24,36 +54,16 @@ bool TStandLine::Open(QString* why)
     }
 }
 
-TIdentify TStandLine::Identify(int ms, const std::function<bool()>& stopped, QString* report)
+TIdentify TStandLine::Identify(int ms, const std::function<bool()>& stopped)
 {
-    bool lost = false;
-    const auto onError = QObject::connect(&Port, &TComPort::ErrorOccurred, [&lost] { lost = true; });
-    struct TDisconnect {
-        QMetaObject::Connection C;
-        ~TDisconnect() { QObject::disconnect(C); }
-    } disconnect{onError};
-    try {
-        Port.WriteText(GreetingFrame());
-    } catch (const Exception&) {
-        return TIdentify::Lost;
-    }
     QElapsedTimer clock;
     clock.start();
-    QString waiting;
     for (;;) {
-        TCutFrames cut = CutFrames(waiting, Port.ReadAll());
-        waiting = cut.Tail;
-        for (const QString& frame : cut.Frames) {
-            TParsedCommand parsed;
-            ParseFrame(frame, parsed);
-            if (parsed.Command == QLatin1String("REP")) {
-                *report = frame.mid(frame.indexOf(u'!'));
-                return TIdentify::Identified;
-            }
-        }
+        if (StandIdentified)
+            return TIdentify::Identified;
         if (stopped && stopped())
             return TIdentify::Stopped;
-        if (lost)
+        if (!Connected)
             return TIdentify::Lost;
         if (clock.elapsed() >= ms)
             return TIdentify::Silent;
@@ -61,19 +71,34 @@ TIdentify TStandLine::Identify(int ms, const std::function<bool()>& stopped, QSt
     }
 }
 
+QString TStandLine::Report() { return ChannelReadings.HardwareReport.join(QStringLiteral(", ")); }
+
+bool TStandLine::Up() { return Connected && StandIdentified; }
+
+void TStandLine::StartPolling()
+{
+    PollTimer.start(AppSettings.GVTimeout > 0 ? AppSettings.GVTimeout : DefaultPollMs);
+}
+
 bool TStandLine::SwitchOff()
 {
-    if (!Port.IsOpen())
+    PollTimer.stop();
+    if (!Connected || !Port.IsOpen())
         return false;
     try {
-        Port.WriteText(PowerOffFrame());
+        bPSUOFFClick();
     } catch (const Exception&) {
         return false;
     }
+    Flush();
+    return Port.BytesWritten() >= Port.BytesQueued();
+}
+
+void TStandLine::Flush()
+{
     const qint64 end = Port.BytesQueued();
     QElapsedTimer clock;
     clock.start();
     while (Port.IsOpen() && Port.BytesWritten() < end && clock.elapsed() < 1000)
         WaitProcessingEvents(5);
-    return Port.BytesWritten() >= end;
 }

@@ -63,9 +63,9 @@ int TUnitRunner::Run()
     }
     Executor = nullptr;
 
-    // Whatever ended the plan, the unit is left switched off.
+    // A plan that did not reach its end leaves the unit switched off all the same.
     const bool lineUp = Routines.LineUp && Routines.LineUp();
-    if (lineUp && Routines.PowerOff) {
+    if (result->End != TPlanEnd::Completed && lineUp && Routines.PowerOff) {
         QString why;
         if (!Routines.PowerOff(&why))
             Progress.Message(QStringLiteral("the unit could not be switched off: ") + why);
@@ -73,15 +73,20 @@ int TUnitRunner::Run()
     if (result->End != TPlanEnd::Completed)
         Progress.Message(QStringLiteral("the plan %1: %2").arg(PlanEndText(result->End), result->Message));
 
-    TUnitEnd end = Setup.FinishUnit(*result);
+    const TUnitEndOutcome end = Setup.FinishUnit(*result);
     for (const TJudgedPhase& phase : end.Judgement.Phases)
         for (const TJudgedItem& item : phase.Items)
             Progress.Item(phase.Name, item);
     bool writeFailed = false;
-    if (!end.Archived) {
-        Progress.Message(QStringLiteral("the unit's archive was not written: ") + end.Error);
+    if (!end.Archive.Written) {
+        Progress.Message(QStringLiteral("the unit's archive was not written: ") + end.Archive.Error);
         writeFailed = true;
     }
+    // The record's way to the database (queued, a server away): said, never a failure of the
+    // unit, as the records wait in the queue.
+    for (const QString& problem : end.Problems)
+        if (problem != end.Archive.Error)
+            Progress.Message(problem);
     if (!Setup.Json.isEmpty()) {
         const QByteArray bytes = JudgementJson(end.Judgement);
         if (Setup.Json == QLatin1String("-")) {
@@ -101,6 +106,6 @@ int TUnitRunner::Run()
         code = ExitStoppedBase + Signal;
     else if (code == ExitPass && writeFailed)
         code = ExitCannotWrite;
-    Progress.Unit(Setup.Serial, end.Judgement.Outcome, code, end.Files);
+    Progress.Unit(Setup.Serial, end.Judgement.Outcome, code, end.Archive.Written ? end.Archive.Files : QStringList());
     return code;
 }

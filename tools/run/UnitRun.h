@@ -15,24 +15,17 @@
 #include "config/LimitsProfile.h"
 #include "report/Verdicts.h"
 #include "station/PlanExecutor.h"
+#include "station/UnitEnd.h"
 #include "station/TestPlan.h"
-
-// What the end of a unit made of the plan's result.
-struct TUnitEnd {
-    TJudgement Judgement;  // the runs' judgement with the plan's own checks
-    bool Archived = false;
-    QString Error;         // why the archive was not written
-    QStringList Files;     // the archive's files
-};
 
 struct TUnitRunSetup {
     TTestPlan Plan;
     TLimitsProfile Profile;
     QString Serial;
     QString Json;  // empty: none; "-": standard output
-    // The station's end of a unit: judges the unit from the store and the plan's result, writes
-    // its archive and hands its record to the results database.
-    std::function<TUnitEnd(const TPlanResult&)> FinishUnit;
+    // The station's end of a unit (TUnitEnd::Finish): judges the unit from the store and the
+    // plan's result, writes its archive and hands its record to the results database.
+    std::function<TUnitEndOutcome(const TPlanResult&)> FinishUnit;
 };
 
 class TUnitRunner {
