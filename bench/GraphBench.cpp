@@ -96,7 +96,7 @@ int main(int argc, char** argv)
             FitWindowToGraph(geometry.PlotRight, geometry.AxisY, 4);
             fit.push_back(clock.nsecsElapsed() / 1e6);
             clock.restart();
-            PrepareBitmap(*GraphImages[4]);
+            PrepareBitmap(4);
             repaint.push_back(clock.nsecsElapsed() / 1e6);
         }
         Report("window and image sizing", fit);

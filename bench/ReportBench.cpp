@@ -1,9 +1,9 @@
 // How long judging one result file takes (the store against a limits profile, with its JSON),
 // and writing its PDF test sheet (graphs painted, written atomically), on the program's own code
-// with the window up. Prints the figures; never fails on time.
+// with no window, as tarvik-report does. Prints the figures; never fails on time.
 //   bench_report [repetitions]
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -13,25 +13,27 @@
 
 #include "BenchReport.h"
 #include "autotests/ResultStore.h"
+#include "config/AppSettings.h"
+#include "config/SettingsFile.h"
 #include "core/ProgramState.h"
 #include "report/JudgementJson.h"
 #include "report/TestReport.h"
 #include "report/Verdicts.h"
 #include "ui/Fonts.h"
-#include "ui/MainForm.h"
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
     QTemporaryDir dir;
     SetAppDirForTests(dir.path());
     RegisterTahoma();
-    TMForm form;
-    form.show();
+    ResetAppSettings();
+    ReadSettingsFile();
+    ReadAutoTestSection();
     FillRandomResults();
     TCompanionRecord record;
     record.EfficiencySteps = 200;

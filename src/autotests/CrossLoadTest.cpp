@@ -7,7 +7,7 @@
 #include "config/AutoTestFields.h"
 #include "core/Conversions.h"
 #include "core/ProgramState.h"
-#include "graphs/GraphPages.h"
+#include "autotests/RunGraphHooks.h"
 #include "link/Connection.h"
 #include "monitor/MeasurementDisplay.h"
 
@@ -57,5 +57,5 @@ void CrossLoadEnded()
     ShowRunState(TStandRun::CrossLoad, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::CrossLoad);
-    RepaintShownGraph(false);
+    RunRepaintShownGraph(false);
 }

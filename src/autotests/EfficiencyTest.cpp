@@ -10,7 +10,7 @@
 #include "autotests/RunProgress.h"
 #include "config/AutoTestFields.h"
 #include "core/Conversions.h"
-#include "graphs/GraphPages.h"
+#include "autotests/RunGraphHooks.h"
 #include "link/Connection.h"
 
 namespace {
@@ -83,6 +83,6 @@ void EfficiencyEnded()
     ShowRunState(TStandRun::Efficiency, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::Efficiency);
-    PaintEfficiencyGraph();
-    PaintFanGraph();
+    RunPaintEfficiencyGraph();
+    RunPaintFanGraph();
 }

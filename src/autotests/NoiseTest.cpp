@@ -6,7 +6,7 @@
 #include "autotests/RunProgress.h"
 #include "config/AutoTestFields.h"
 #include "core/Conversions.h"
-#include "graphs/GraphPages.h"
+#include "autotests/RunGraphHooks.h"
 #include "link/Connection.h"
 #include "monitor/MeasurementDisplay.h"
 
@@ -50,5 +50,5 @@ void NoiseEnded()
     ShowRunState(TStandRun::Noise, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::Noise);
-    RepaintShownGraph(false);
+    RunRepaintShownGraph(false);
 }

@@ -13,7 +13,7 @@
 #include "autotests/RunProgress.h"
 #include "autotests/StandRunControls.h"
 #include "core/Dialogs.h"
-#include "graphs/GraphPages.h"
+#include "autotests/RunGraphHooks.h"
 #include "monitor/ManualLoading.h"
 
 namespace {
@@ -302,5 +302,5 @@ void LoadResultFileFrom(const QString& path)
         ShowMessageBox(QStringLiteral("The record %1 could not be read (%2); what it holds is unknown.")
                            .arg(QDir::toNativeSeparators(CompanionPath(path)), record.Reason),
                        QStringLiteral("Warning"), TDialogIcon::Warning);
-    bRepaintGraphsClick();
+    RunRepaintGraphsClick();
 }

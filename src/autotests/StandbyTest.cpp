@@ -6,7 +6,7 @@
 #include "autotests/RunProgress.h"
 #include "config/AutoTestFields.h"
 #include "core/Conversions.h"
-#include "graphs/GraphPages.h"
+#include "autotests/RunGraphHooks.h"
 #include "link/Connection.h"
 #include "monitor/MeasurementDisplay.h"
 
@@ -44,5 +44,5 @@ void StandbyEnded()
     ShowRunState(TStandRun::Standby, false);
     RunEnded(RunName);
     RecordRunEnded(TRunKind::Standby);
-    RepaintShownGraph(false);
+    RunRepaintShownGraph(false);
 }

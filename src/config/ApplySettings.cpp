@@ -4,12 +4,13 @@
 #include "config/AutoTestFields.h"
 #include "config/ConfigControls.h"
 #include "core/LogFile.h"
-#include "graphs/GraphPages.h"
+#include "config/GraphRepaintHook.h"
 
 void ApplySettings()
 {
     // A graph on show that was painted before takes the new colours, dot shape and dot size.
-    RepaintShownGraph(true);
+    if (RepaintShownGraphHook)
+        RepaintShownGraphHook(true);
     const TConfigControls& window = ConfigControls;
 
     // The log opens when logging is switched on; switching it off only stops the lines.

@@ -2,18 +2,14 @@
 
 #include <cmath>
 #include <QImage>
-#include <QLineEdit>
-#include <QTabWidget>
 
 #include "config/AppSettings.h"
 #include "core/Conversions.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"
+#include "graphs/GraphControls.h"
 #include "graphs/GraphFrame.h"
-#include "graphs/GraphImage.h"
 #include "core/LogFile.h"
-#include "ui/ChannelControls.h"
-#include "ui/MainForm.h"
 
 namespace {
 constexpr uint32_t Black = 0;
@@ -27,12 +23,16 @@ constexpr double PercentScaleTop = 100;
 constexpr double StandbyScaleBottom = 4.5;  // V at the axis
 constexpr double StandbyScaleSpan = 1.0;    // V from the axis to the top
 
-bool EfficiencyPageShown() { return MForm->PC->currentWidget() == MForm->TabEfficiency; }
+// Off the window there is no page to be shown: the graph is painted.
+bool EfficiencyPageShown()
+{
+    return !PaintingOnWindow() || (GraphControls.ShownPage && GraphControls.ShownPage() == TGraphPage::Efficiency);
+}
 
 // The whole number in a front-panel field, or nothing when the field is empty.
 std::optional<int> ReadMaxPower(int field)
 {
-    const QString text = MForm->ATEdit[field]->text();
+    const QString text = FrontPanelValues().Field[field];
     if (text.isEmpty())
         return std::nullopt;
     return StrToInt(text);
@@ -136,8 +136,7 @@ void PaintEfficiencyGraph()
     const int left = DefaultLeft;
     const int axisY = geometry.AxisY;
     const int plotRight = geometry.PlotRight;
-    GraphImage& image = *GraphImages[EfficiencyImage];
-    TCanvas canvas(PrepareBitmap(image), &image);
+    TCanvas canvas(PrepareBitmap(EfficiencyImage), GraphImageControl(EfficiencyImage));
     PrepareCanvas(canvas, true);
     DrawAxisFrame(canvas, left, CurveRows, geometry);
     DrawScaleLabels(canvas, left, left - 30, axisY, EfficiencyLabels(*maxPower));
@@ -173,8 +172,7 @@ void PaintFanGraph()
     const int left = FanLeft;
     const int axisY = geometry.AxisY;
     const int plotRight = geometry.PlotRight;
-    GraphImage& image = *GraphImages[FanImage];
-    TCanvas canvas(PrepareBitmap(image), &image);
+    TCanvas canvas(PrepareBitmap(FanImage), GraphImageControl(FanImage));
     PrepareCanvas(canvas, true);
     DrawAxisFrame(canvas, left, CurveRows, geometry);
     const TAxisLabels labels = FanLabels(*maxPower);
@@ -218,8 +216,7 @@ void PaintStandbyGraph()
     const int axisY = geometry.AxisY;
     const int dw = DotWidthPx();
     const int dh = DotHeightPx();
-    GraphImage& image = *GraphImages[StandbyImage];
-    TCanvas canvas(PrepareBitmap(image), &image);
+    TCanvas canvas(PrepareBitmap(StandbyImage), GraphImageControl(StandbyImage));
     PrepareCanvas(canvas, true);
     DrawAxisFrame(canvas, left, CurveRows, geometry);
     DrawScaleLabels(canvas, left, left - 30, axisY, StandbyLabels(*maxPower));

@@ -1,9 +1,7 @@
 #include "graphs/GraphFrame.h"
 
 #include <QCoreApplication>
-#include <QFrame>
 #include <QImage>
-#include <QLineEdit>
 #include <algorithm>
 
 #include "config/AppSettings.h"
@@ -12,9 +10,9 @@
 #include "core/ProgramState.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"
+#include "graphs/GraphControls.h"
 #include "graphs/GraphImage.h"
-#include "ui/ChannelControls.h"
-#include "ui/MainForm.h"
+#include "graphs/OffscreenGraphs.h"
 
 namespace {
 constexpr int AxisTopY = 60;  // the top end of the vertical axis
@@ -37,7 +35,7 @@ QSize GraphWindowSize(int plotRight, int axisY, int rightPanelWidth, int bottomP
     if (h < DesignHeight)
         h = DesignHeight;
     // The window cannot grow further; a larger plot is cut off at the image's edge.
-    return QSize(std::min(w, TMForm::MaxWindowSize), std::min(h, TMForm::MaxWindowSize));
+    return QSize(std::min(w, MaxGraphWindowSize), std::min(h, MaxGraphWindowSize));
 }
 
 QPoint CellOrigin(int left, int axisY, int dotWidth, int dotHeight, int row, int column)
@@ -141,38 +139,94 @@ QString TitleLine2()
 
 // --- window and canvas --------------------------------------------------------------------
 
+bool GraphWindowPresent() { return !GraphControls.Window.isNull(); }
+
+bool PaintingOnWindow() { return GraphWindowPresent() && !OffscreenSurface.Active; }
+
+TFrontPanelValues FrontPanelValues()
+{
+    if (PaintingOnWindow() && GraphControls.FrontPanel)
+        return GraphControls.FrontPanel();
+    return OffscreenSurface.Values;
+}
+
+QImage& GraphBitmap(int imageNumber)
+{
+    if (PaintingOnWindow())
+        return GraphImages[imageNumber]->Bitmap;
+    return OffscreenSurface.Bitmaps[imageNumber];
+}
+
+QWidget* GraphImageControl(int imageNumber) { return PaintingOnWindow() ? GraphImages[imageNumber] : nullptr; }
+
+namespace {
+// The size of image n now: the control's on the window, else as the last sizing left it (the
+// designed page area before the first).
+QSize GraphImageSize(int imageNumber)
+{
+    if (PaintingOnWindow())
+        return GraphImages[imageNumber]->size();
+    const QSize size = OffscreenSurface.ImageSizes[imageNumber];
+    return size.isEmpty() ? DesignedImageSize(0, 0) : size;
+}
+
+// The window's outer size now, the designed one grown for the last plot without a window.
+QSize GraphWindowNow()
+{
+    if (PaintingOnWindow())
+        return GraphControls.WindowSizes().Window;
+    return OffscreenSurface.Window.isEmpty() ? DesignedImageSize(0, 0) + QSize(DesignRightPanelWidth + 4, DesignBottomPanelHeight + 4)
+                                             : OffscreenSurface.Window;
+}
+
+// Without a window: image n takes the size the designed window would give it; nothing waits.
+void FitOffscreenImage(int plotRight, int axisY, int imageNumber)
+{
+    const QSize image = DesignedImageSize(plotRight, axisY);
+    OffscreenSurface.ImageSizes[imageNumber] = image;
+    OffscreenSurface.Window = image + QSize(DesignRightPanelWidth + 4, DesignBottomPanelHeight + 4);
+}
+} // namespace
+
 void FitWindowToGraph(int plotRight, int axisY, int imageNumber)
 {
-    TMForm& form = *MForm;
-    const QSize size = GraphWindowSize(plotRight, axisY, form.RPanel->width(), form.BPanel->height());
-    if (size.height() != form.height() || size.width() != form.width()) {
-        form.ResizeWindow(size.width(), size.height());
+    if (!PaintingOnWindow()) {
+        FitOffscreenImage(plotRight, axisY, imageNumber);
+        return;
+    }
+    const TGraphWindowSizes window = GraphControls.WindowSizes();
+    const QSize size = GraphWindowSize(plotRight, axisY, window.RightPanelWidth, window.BottomPanelHeight);
+    if (size.height() != window.Window.height() || size.width() != window.Window.width()) {
+        GraphControls.ResizeWindow(size.width(), size.height());
         QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
-    GraphImages[imageNumber]->setGeometry(0, 0, size.width() - form.RPanel->width() - 4,
-                                          size.height() - form.BPanel->height() - ChromeHeight - 4);
+    const TGraphWindowSizes panels = GraphControls.WindowSizes();
+    GraphImages[imageNumber]->setGeometry(0, 0, size.width() - panels.RightPanelWidth - 4,
+                                          size.height() - panels.BottomPanelHeight - ChromeHeight - 4);
     if (GraphSizingWaitMs > 0)
         WaitProcessingEvents(GraphSizingWaitMs);
     QCoreApplication::processEvents();
 }
 
-QImage& SizeBitmap(GraphImage& image)
+QImage& SizeBitmap(int imageNumber)
 {
-    if (image.Bitmap.isNull() || image.Bitmap.size() != image.size()) {
+    QImage& bitmap = GraphBitmap(imageNumber);
+    const QSize size = GraphImageSize(imageNumber);
+    if (bitmap.isNull() || bitmap.size() != size) {
         // A new bitmap holds whatever the memory held; the window may show it before the
         // painter gets to it, so it starts in the background colour.
-        image.Bitmap = QImage(image.size(), QImage::Format_RGB32);
-        image.Bitmap.fill(ColorOf(GraphColor(BackgroundColor)));
+        bitmap = QImage(size, QImage::Format_RGB32);
+        bitmap.fill(ColorOf(GraphColor(BackgroundColor)));
     }
-    return image.Bitmap;
+    return bitmap;
 }
 
-QImage& PrepareBitmap(GraphImage& image)
+QImage& PrepareBitmap(int imageNumber)
 {
-    QImage& bitmap = SizeBitmap(image);
-    if (MForm)
-        MForm->repaint();
+    QImage& bitmap = SizeBitmap(imageNumber);
+    if (PaintingOnWindow() && GraphControls.RepaintNow)
+        GraphControls.RepaintNow();
     return bitmap;
 }
 
@@ -183,7 +237,8 @@ void PrepareCanvas(TCanvas& canvas, bool curveGraph)
         canvas.SetPenWidth(1);
     canvas.SetPenColor(GraphColor(BackgroundColor));
     canvas.SetBrushColor(GraphColor(BackgroundColor));
-    canvas.Rectangle(0, 0, MForm->width(), MForm->height());
+    const QSize window = GraphWindowNow();
+    canvas.Rectangle(0, 0, window.width(), window.height());
     canvas.SetPenColor(Black);
 }
 
@@ -307,17 +362,17 @@ void DrawTitleLines(TCanvas& canvas, int t)
 // --- the load maps ------------------------------------------------------------------------
 
 namespace {
-int ReadPower(const QLineEdit* edit)
+int ReadPower(const QString& text)
 {
-    const QString text = edit->text();
     return text.isEmpty() ? 0 : StrToInt(text);
 }
 } // namespace
 
 TLoadMapPowers ReadLoadMapPowers()
 {
-    const int p1 = ReadPower(MForm->ATEdit[1]);
-    const int p2 = ReadPower(MForm->ATEdit[2]);
+    const TFrontPanelValues values = FrontPanelValues();
+    const int p1 = ReadPower(values.Field[1]);
+    const int p2 = ReadPower(values.Field[2]);
     return TLoadMapPowers{p1, p2};
 }
 

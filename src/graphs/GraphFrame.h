@@ -14,8 +14,8 @@
 #include "graphs/GraphCanvas.h"
 #include "graphs/GraphState.h"
 
-class GraphImage;
 class QImage;
+class QWidget;
 
 constexpr int PlotTop = 80;       // y of the top of every plot
 constexpr int MapRows = 60;       // grid rows of the load maps
@@ -84,16 +84,26 @@ QString TitleLine2();
 
 // --- window and canvas --------------------------------------------------------------------
 
+// True while the painters draw on the window's images: a window is there and no offscreen
+// paint (TOffscreenGraphs) is under way.
+bool PaintingOnWindow();
+
+// The bitmap graph n is painted into: image n's on the window, else the painters' own.
+QImage& GraphBitmap(int imageNumber);
+// The control showing graph n's bitmap, none when the painters draw off the window.
+QWidget* GraphImageControl(int imageNumber);
+
 // Grows the main window as far as the plot needs (never below its design size), places image
 // n at the top-left of its sub-page with the size of the page area, and lets the event loop
-// run for GraphSizingWaitMs.
+// run for GraphSizingWaitMs. Off the window, image n only takes the size the designed window
+// would give it (DesignedImageSize), at once.
 void FitWindowToGraph(int plotRight, int axisY, int imageNumber);
 
-// Gives the bitmap of `image` the image's current size, creating it when there is none; a
+// Gives the bitmap of graph n the image's current size, creating it when there is none; a
 // bitmap never keeps an older size. A new bitmap starts in the background colour.
-QImage& SizeBitmap(GraphImage& image);
+QImage& SizeBitmap(int imageNumber);
 // SizeBitmap, then the main window repainted at once: the first step of every paint.
-QImage& PrepareBitmap(GraphImage& image);
+QImage& PrepareBitmap(int imageNumber);
 
 // The canvas set-up after the bitmap is sized: "Tahoma" 8 pt regular (the curve graphs also
 // set the pen width to 1), the whole window's area filled with the background colour, then pen

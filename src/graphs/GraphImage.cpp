@@ -9,6 +9,8 @@ GraphImage::GraphImage(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
 }
 
+int GraphImage::Number() const { return property("Tag").toInt(); }
+
 void GraphImage::paintEvent(QPaintEvent*)
 {
     if (Bitmap.isNull())

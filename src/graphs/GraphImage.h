@@ -13,6 +13,9 @@ public:
 
     QImage Bitmap;  // null until the first paint
 
+    // The number of the graph shown here: the "Tag" the window gives the image (0 untagged).
+    int Number() const;
+
 signals:
     void MouseMoved(GraphImage* image, int x, int y);
 

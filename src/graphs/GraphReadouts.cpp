@@ -1,7 +1,6 @@
 #include "graphs/GraphReadouts.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +9,10 @@
 #include "core/Definitions.h"
 #include "core/Dialogs.h"
 #include "graphs/ColorScales.h"
+#include "graphs/GraphControls.h"
 #include "graphs/GraphFrame.h"
 #include "graphs/GraphImage.h"
 #include "graphs/LoadMaps.h"
-#include "ui/MainForm.h"
-#include "ui/Widgets.h"
 
 namespace {
 const QString VoltagePrefix = QStringLiteral("Voltage, V: ");
@@ -33,7 +31,7 @@ constexpr double StandbyNominal = 5;
 
 // A value that is not a finite number (a damaged result file) is no measurement: the
 // readout shows its caption alone.
-QString Fixed(double x, int decimals) { return std::isfinite(x) ? FormatFixed(x, 7, decimals) : QString(); }
+QString ReadoutNumber(double x, int decimals) { return std::isfinite(x) ? FormatFixed(x, 7, decimals) : QString(); }
 
 void ShowPointFailure(const TGridPoint& point)
 {
@@ -49,10 +47,17 @@ std::optional<TGridPoint> PointOnGraph(int n, int x, int y, int left, int rows, 
     return ReadoutPoint(x, y, left, rows, geometry, DotWidthPx(), DotHeightPx());
 }
 
+// A readout label's text; a label the window did not give is skipped.
+void ShowReadout(QLabel* label, const QString& text)
+{
+    if (label)
+        label->setText(text);
+}
+
 void SetPrefixes(std::initializer_list<std::pair<QLabel*, const QString*>> labels)
 {
     for (const auto& [label, prefix] : labels)
-        label->setText(*prefix);
+        ShowReadout(label, *prefix);
 }
 
 } // namespace
@@ -71,15 +76,15 @@ std::optional<TGridPoint> ReadoutPoint(int x, int y, int left, int rows, const T
 
 void Image1MouseMove(GraphImage* image, int x, int y)
 {
-    const int n = Tag(image);
+    const int n = image->Number();
     if (n < 1 || (n > LoadChannelCount && n != SummaryImage))
         return;
-    TMForm& form = *MForm;
+    const TGraphReadoutLabels& labels = GraphControls.Readouts;
     const std::optional<TGridPoint> point = PointOnGraph(n, x, y, DefaultLeft, MapRows, GraphGeometry.LoadMap);
     if (!point) {
-        SetPrefixes({{form.Graph_KHX_VLabel, &VoltagePrefix},
-                     {form.Graph_KHX_CLabel, &CurrentPrefix},
-                     {form.Graph_KHX_DLabel, &DeltaPrefix}});
+        SetPrefixes({{labels.CrossLoadVoltage, &VoltagePrefix},
+                     {labels.CrossLoadCurrent, &CurrentPrefix},
+                     {labels.CrossLoadDelta, &DeltaPrefix}});
         return;
     }
     const int r = point->Row;
@@ -90,7 +95,7 @@ void Image1MouseMove(GraphImage* image, int x, int y)
     try {
         double current = 0;
         if (n == SummaryImage) {
-            const int rails = StrToInt(form.ATEdit[4]->text());
+            const int rails = StrToInt(FrontPanelValues().Field[4]);
             if (rails == 0) {
                 ShowMessage(QStringLiteral("12V Rails = 0"));
                 return;
@@ -107,29 +112,29 @@ void Image1MouseMove(GraphImage* image, int x, int y)
             nominal = NominalVoltage[n];
         }
         voltageRead = true;
-        form.Graph_KHX_VLabel->setText(VoltagePrefix + Fixed(voltage, 3));
-        form.Graph_KHX_CLabel->setText(CurrentPrefix + Fixed(current, 3));
+        ShowReadout(labels.CrossLoadVoltage, VoltagePrefix + ReadoutNumber(voltage, 3));
+        ShowReadout(labels.CrossLoadCurrent, CurrentPrefix + ReadoutNumber(current, 3));
     } catch (...) {
         ShowPointFailure(*point);
     }
     // Without a voltage (the rail count was not a number) the deviation keeps what it showed.
     if (voltageRead)
-        form.Graph_KHX_DLabel->setText(DeltaPrefix + Fixed(VoltageDeviation(voltage, nominal), 3));
+        ShowReadout(labels.CrossLoadDelta, DeltaPrefix + ReadoutNumber(VoltageDeviation(voltage, nominal), 3));
 }
 
 void Image12MouseMove(GraphImage* image, int x, int y)
 {
-    TMForm& form = *MForm;
+    const TGraphReadoutLabels& labels = GraphControls.Readouts;
     const std::optional<TGridPoint> point =
-        PointOnGraph(Tag(image), x, y, DefaultLeft, CurveRows, GraphGeometry.Efficiency);
+        PointOnGraph(image->Number(), x, y, DefaultLeft, CurveRows, GraphGeometry.Efficiency);
     if (!point) {
-        SetPrefixes({{form.Graph_PFC_PLabel, &PowerFactorPrefix}, {form.Graph_PFC_ELabel, &EfficiencyPrefix}});
+        SetPrefixes({{labels.PowerFactor, &PowerFactorPrefix}, {labels.Efficiency, &EfficiencyPrefix}});
         return;
     }
     try {
         const EfficiencyPoint& at = ResultStore.EfficiencyRun.ratios[point->Column - 1];
-        form.Graph_PFC_PLabel->setText(PowerFactorPrefix + Fixed(at.powerFactor / 100.0, 2));
-        form.Graph_PFC_ELabel->setText(EfficiencyPrefix + QString::number(at.efficiency));
+        ShowReadout(labels.PowerFactor, PowerFactorPrefix + ReadoutNumber(at.powerFactor / 100.0, 2));
+        ShowReadout(labels.Efficiency, EfficiencyPrefix + QString::number(at.efficiency));
     } catch (...) {
         ShowPointFailure(*point);
     }
@@ -137,19 +142,19 @@ void Image12MouseMove(GraphImage* image, int x, int y)
 
 void Image13MouseMove(GraphImage* image, int x, int y)
 {
-    TMForm& form = *MForm;
-    const std::optional<TGridPoint> point = PointOnGraph(Tag(image), x, y, FanLeft, CurveRows, GraphGeometry.Fan);
+    const TGraphReadoutLabels& labels = GraphControls.Readouts;
+    const std::optional<TGridPoint> point = PointOnGraph(image->Number(), x, y, FanLeft, CurveRows, GraphGeometry.Fan);
     if (!point) {
-        SetPrefixes({{form.Graph_FAN_F1Label, &Fan1Prefix},
-                     {form.Graph_FAN_F2Label, &Fan2Prefix},
-                     {form.Graph_FAN_TLabel, &TemperaturePrefix}});
+        SetPrefixes({{labels.Fan1, &Fan1Prefix},
+                     {labels.Fan2, &Fan2Prefix},
+                     {labels.Temperature, &TemperaturePrefix}});
         return;
     }
     try {
         const ThermalPoint& at = ResultStore.EfficiencyRun.thermal[point->Column - 1];
-        form.Graph_FAN_F1Label->setText(Fan1Prefix + QString::number(at.fan1Speed));
-        form.Graph_FAN_F2Label->setText(Fan2Prefix + QString::number(at.fan2Speed));
-        form.Graph_FAN_TLabel->setText(TemperaturePrefix + Fixed(at.temperature, 2));
+        ShowReadout(labels.Fan1, Fan1Prefix + QString::number(at.fan1Speed));
+        ShowReadout(labels.Fan2, Fan2Prefix + QString::number(at.fan2Speed));
+        ShowReadout(labels.Temperature, TemperaturePrefix + ReadoutNumber(at.temperature, 2));
     } catch (...) {
         ShowPointFailure(*point);
     }
@@ -157,18 +162,18 @@ void Image13MouseMove(GraphImage* image, int x, int y)
 
 void Image14MouseMove(GraphImage* image, int x, int y)
 {
-    const int n = Tag(image);
+    const int n = image->Number();
     if (n < FirstNoiseImage || n > GraphCount)
         return;
-    TMForm& form = *MForm;
+    const TGraphReadoutLabels& labels = GraphControls.Readouts;
     const std::optional<TGridPoint> point = PointOnGraph(n, x, y, DefaultLeft, MapRows, GraphGeometry.NoiseMap);
     if (!point) {
-        SetPrefixes({{form.Graph_Noise_NLabel, &NoisePrefix}});
+        SetPrefixes({{labels.Noise, &NoisePrefix}});
         return;
     }
     try {
         const uint16_t noise = ResultStore.NoiseGrid[n - (FirstNoiseImage - 1)][point->Row][point->Column];
-        form.Graph_Noise_NLabel->setText(NoisePrefix + QString::number(noise));
+        ShowReadout(labels.Noise, NoisePrefix + QString::number(noise));
     } catch (...) {
         ShowPointFailure(*point);
     }
@@ -176,13 +181,13 @@ void Image14MouseMove(GraphImage* image, int x, int y)
 
 void Image26MouseMove(GraphImage* image, int x, int y)
 {
-    if (Tag(image) != StandbyImage)
+    if (image->Number() != StandbyImage)
         return;
-    TMForm& form = *MForm;
+    const TGraphReadoutLabels& labels = GraphControls.Readouts;
     const std::optional<TGridPoint> point =
         PointOnGraph(StandbyImage, x, y, DefaultLeft, CurveRows, GraphGeometry.Standby);
     if (!point) {
-        SetPrefixes({{form.STS_VLabel, &VoltagePrefix}, {form.STS_CLabel, &CurrentPrefix}, {form.STS_DLabel, &DeltaPrefix}});
+        SetPrefixes({{labels.StandbyVoltage, &VoltagePrefix}, {labels.StandbyCurrent, &CurrentPrefix}, {labels.StandbyDelta, &DeltaPrefix}});
         return;
     }
     double voltage = 0;
@@ -191,11 +196,11 @@ void Image26MouseMove(GraphImage* image, int x, int y)
         const StandbyPoint& at = ResultStore.StandbyRun[point->Column - 1];
         voltage = at.voltage;
         voltageRead = true;
-        form.STS_VLabel->setText(VoltagePrefix + Fixed(voltage, 3));
-        form.STS_CLabel->setText(CurrentPrefix + Fixed(at.current, 3));
+        ShowReadout(labels.StandbyVoltage, VoltagePrefix + ReadoutNumber(voltage, 3));
+        ShowReadout(labels.StandbyCurrent, CurrentPrefix + ReadoutNumber(at.current, 3));
     } catch (...) {
         ShowPointFailure(*point);
     }
     if (voltageRead)
-        form.STS_DLabel->setText(DeltaPrefix + Fixed(VoltageDeviation(voltage, StandbyNominal), 3));
+        ShowReadout(labels.StandbyDelta, DeltaPrefix + ReadoutNumber(VoltageDeviation(voltage, StandbyNominal), 3));
 }

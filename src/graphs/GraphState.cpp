@@ -1,6 +1,7 @@
 #include "graphs/GraphState.h"
 
 #include "config/AppSettings.h"
+#include "graphs/OffscreenGraphs.h"
 
 int DotWidthPx() { return AppSettings.DotWidth == 0 ? 1 : AppSettings.DotWidth; }
 
@@ -10,4 +11,5 @@ void ResetGraphState()
 {
     GraphDrawnFlags = {};
     GraphGeometry = {};
+    OffscreenSurface = {};
 }

@@ -47,5 +47,6 @@ inline int GraphSizingWaitMs = 100;
 int DotWidthPx();
 int DotHeightPx();
 
-// No graph painted and every geometry record zero, as at program start.
+// No graph painted, every geometry record zero and no bitmap painted off the window, as at
+// program start.
 void ResetGraphState();

@@ -1,7 +1,6 @@
 #include "graphs/LoadMaps.h"
 
 #include <QImage>
-#include <QLineEdit>
 #include <cmath>
 
 #include "autotests/ResultStore.h"
@@ -11,10 +10,8 @@
 #include "core/Dialogs.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"
+#include "graphs/GraphControls.h"
 #include "graphs/GraphFrame.h"
-#include "graphs/GraphImage.h"
-#include "ui/ChannelControls.h"
-#include "ui/MainForm.h"
 
 namespace {
 // 0 is no measurement, and so is a value that is not a finite number (a damaged result file).
@@ -50,8 +47,7 @@ void PaintCrossLoadMap(int channel)
     const TGraphGeometry geometry = StartMap(GraphGeometry.LoadMap, channel);
     const TLoadMapPowers powers = ReadLoadMapPowers();
 
-    GraphImage& image = *GraphImages[channel];
-    TCanvas canvas(PrepareBitmap(image), &image);
+    TCanvas canvas(PrepareBitmap(channel), GraphImageControl(channel));
     PrepareCanvas(canvas, false);
     DrawLoadMapFrame(canvas, geometry, powers);
     const double nominal = NominalVoltage[channel];
@@ -67,7 +63,7 @@ void PaintCrossLoadMap(int channel)
 
 void PaintSummaryMap()
 {
-    const int rails = StrToInt(MForm->ATEdit[4]->text());
+    const int rails = StrToInt(FrontPanelValues().Field[4]);
     if (rails == 0) {
         ShowMessage(QStringLiteral("12V Rails = 0"));
         return;
@@ -75,8 +71,7 @@ void PaintSummaryMap()
     const TGraphGeometry geometry = StartMap(GraphGeometry.LoadMap, SummaryImage);
     const TLoadMapPowers powers = ReadLoadMapPowers();
 
-    GraphImage& image = *GraphImages[SummaryImage];
-    TCanvas canvas(PrepareBitmap(image), &image);
+    TCanvas canvas(PrepareBitmap(SummaryImage), GraphImageControl(SummaryImage));
     PrepareCanvas(canvas, false);
     DrawLoadMapFrame(canvas, geometry, powers);
     const double nominal = NominalVoltage[LastTwelveVoltChannel];
@@ -95,8 +90,7 @@ void PaintNoiseMap(int imageNumber)
     const TGraphGeometry geometry = StartMap(GraphGeometry.NoiseMap, imageNumber);
     const TLoadMapPowers powers = ReadLoadMapPowers();
 
-    GraphImage& image = *GraphImages[imageNumber];
-    TCanvas canvas(PrepareBitmap(image), &image);
+    TCanvas canvas(PrepareBitmap(imageNumber), GraphImageControl(imageNumber));
     PrepareCanvas(canvas, false);
     DrawLoadMapFrame(canvas, geometry, powers);
     const LoadMapChannel<uint16_t>& grid = ResultStore.NoiseGrid[channel];

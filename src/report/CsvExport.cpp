@@ -39,7 +39,7 @@ QString Deviation(float v, float nominal)
     return FormatFixed((static_cast<double>(v) - nominal) / nominal * 100, 15, 3);
 }
 
-QString Row(const QStringList& fields) { return fields.join(u',') + LineEnd; }
+QString CsvLine(const QStringList& fields) { return fields.join(u',') + LineEnd; }
 
 // A load map as rows of (row, column, then the fields of every rail); `cell` adds the fields of
 // rail k at a point and says whether that rail was measured there. A point measured on no rail
@@ -55,7 +55,7 @@ QString GridCsv(const QStringList& units, Cell&& cell)
             for (int k = 1; k <= LoadChannelCount; ++k)
                 sent = cell(k, r, c, fields) || sent;
             if (sent)
-                rows += Row(fields);
+                rows += CsvLine(fields);
         }
     if (rows.isEmpty())
         return rows;
@@ -63,7 +63,7 @@ QString GridCsv(const QStringList& units, Cell&& cell)
     for (int k = 1; k <= LoadChannelCount; ++k)
         for (const QString& unit : units)
             header << RailHeader(k) + unit;
-    return Row(header) + rows;
+    return CsvLine(header) + rows;
 }
 
 } // namespace
@@ -106,7 +106,7 @@ QString EfficiencyCsv(const TResultStore& store, std::optional<int> steps, std::
             continue;
         const double load = (s + 1) * 100.0 / count;
         const bool thermalRead = thermal.temperature != 0 || thermal.fan1Speed != 0 || thermal.fan2Speed != 0;
-        rows += Row({QString::number(s), FormatFixed(load, 15, 2),
+        rows += CsvLine({QString::number(s), FormatFixed(load, 15, 2),
                      totalPower ? FormatFixed(load / 100 * *totalPower, 15, 1) : QString(),
                      ratio.powerFactor != 0 ? FormatFixed(ratio.powerFactor / 100.0, 15, 2) : QString(),
                      ratio.efficiency != 0 ? QString::number(ratio.efficiency) : QString(),
@@ -116,7 +116,7 @@ QString EfficiencyCsv(const TResultStore& store, std::optional<int> steps, std::
     }
     if (rows.isEmpty())
         return rows;
-    return Row({QStringLiteral("step"), QStringLiteral("load %"), QStringLiteral("load W"),
+    return CsvLine({QStringLiteral("step"), QStringLiteral("load %"), QStringLiteral("load W"),
                 QStringLiteral("power factor"), QStringLiteral("efficiency %"),
                 QStringLiteral("temperature °C"), QStringLiteral("fan 1 RPM"), QStringLiteral("fan 2 RPM")}) +
            rows;
@@ -129,11 +129,11 @@ QString StandbyCsv(const TResultStore& store)
         const StandbyPoint& p = store.StandbyRun[s];
         if (p.voltage == 0 && p.current == 0)
             continue;
-        rows += Row({QString::number(s), p.voltage != 0 ? Number(p.voltage) : QString(), Number(p.current)});
+        rows += CsvLine({QString::number(s), p.voltage != 0 ? Number(p.voltage) : QString(), Number(p.current)});
     }
     if (rows.isEmpty())
         return rows;
-    return Row({QStringLiteral("step"), QStringLiteral("voltage V"), QStringLiteral("current A")}) + rows;
+    return CsvLine({QStringLiteral("step"), QStringLiteral("voltage V"), QStringLiteral("current A")}) + rows;
 }
 
 QStringList WriteCsvFiles(const QString& folder, const TResultStore& store, const std::optional<TCompanionRecord>& record)

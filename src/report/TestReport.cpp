@@ -3,14 +3,11 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QSignalBlocker>
-#include <QTabWidget>
 #include <cmath>
 #include <functional>
 
@@ -19,11 +16,12 @@
 #include "core/Dialogs.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
-#include "graphs/GraphImage.h"
-#include "graphs/GraphPages.h"
+#include "config/AppSettings.h"
+#include "graphs/CurveGraphs.h"
+#include "graphs/GraphControls.h"
 #include "graphs/GraphState.h"
-#include "ui/ChannelControls.h"
-#include "ui/MainForm.h"
+#include "graphs/LoadMaps.h"
+#include "graphs/OffscreenGraphs.h"
 
 namespace {
 
@@ -69,17 +67,36 @@ bool StandbyHoldsData()
     return false;
 }
 
-// Shows image n on its page and paints it as the page would.
-void PaintOnItsPage(QWidget* page, QTabWidget* pages, int n)
+// Paints graph n with the painter its page uses.
+void PaintGraph(int n)
 {
-    TMForm& form = *MForm;
-    {
-        const QSignalBlocker quietPages(form.PC);
-        const QSignalBlocker quietSheets(pages);
-        form.PC->setCurrentWidget(page);
-        pages->setCurrentWidget(form.GraphSheet[n]);
-    }
-    RepaintShownGraph(false);
+    if (n >= 1 && n <= LoadChannelCount)
+        PaintCrossLoadMap(n);
+    else if (n == SummaryImage)
+        PaintSummaryMap();
+    else if (n >= FirstNoiseImage && n <= LastNoiseImage)
+        PaintNoiseMap(n);
+    else if (n == EfficiencyImage)
+        PaintEfficiencyGraph();
+    else if (n == FanImage)
+        PaintFanGraph();
+    else if (n == StandbyImage)
+        PaintStandbyGraph();
+}
+
+// The auto-testing fields on show: the window's, or without a window what start-up would show
+// in them, the [ATS] values of the configuration.
+TFrontPanelValues FieldsOnShow()
+{
+    if (GraphWindowPresent())
+        return FrontPanelValues();
+    const TAutoTestParams& p = AppSettings.AutoTestParams;
+    const uint16_t values[7] = {p.l_max_power, p.h_max_power, p.t_max_power, p.rails_12V,
+                                p.psu_type,    p.steps,       p.power_5vstb};
+    TFrontPanelValues fields;
+    for (int f = 1; f <= 7; ++f)
+        fields.Field[f] = QString::number(values[f - 1]);
+    return fields;
 }
 
 QColor VerdictColor(TVerdict v) { return v == TVerdict::Pass ? PassColor : v == TVerdict::Fail ? FailColor : NeutralColor; }
@@ -89,7 +106,7 @@ QColor OutcomeColor(TOutcome o)
     return o == TOutcome::Pass ? PassColor : o == TOutcome::Fail ? FailColor : ErrorColor;
 }
 
-QString Signed(double x) { return (x >= 0 ? QStringLiteral("+") : QString()) + FormatFixed(x, 15, 2); }
+QString SignedNumber(double x) { return (x >= 0 ? QStringLiteral("+") : QString()) + FormatFixed(x, 15, 2); }
 
 QString ValueText(const TJudgedItem& item)
 {
@@ -98,7 +115,7 @@ QString ValueText(const TJudgedItem& item)
     if (!item.Value)
         return item.Verdict == TVerdict::NotPresent ? QStringLiteral("not present") : QStringLiteral("not measured");
     if (item.Units == QLatin1String("%") && item.Name.contains(QLatin1String("deviation")))
-        return Signed(*item.Value) + QStringLiteral(" %");
+        return SignedNumber(*item.Value) + QStringLiteral(" %");
     if (item.Units == QLatin1String("mV") || item.Units == QLatin1String("ms"))
         return FormatFixed(*item.Value, 15, 0) + u' ' + item.Units;
     if (item.Units.isEmpty())
@@ -249,8 +266,8 @@ void EfficiencyChart(QPainter& p, double width, double height, const TReportCont
 {
     const TJudgement& j = content.Judgement;
     const double left = 34, right = width - 8, top = 6, bottom = height - 22;
-    const auto x = [&](double load) { return left + (right - left) * load / 100; };
-    const auto y = [&](double eff) { return bottom - (bottom - top) * (eff - 50) / 50; };
+    const auto loadX = [&](double load) { return left + (right - left) * load / 100; };
+    const auto efficiencyY = [&](double eff) { return bottom - (bottom - top) * (eff - 50) / 50; };
     // The painter works in points here: a pixel size is a size in points.
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(7);
@@ -259,15 +276,15 @@ void EfficiencyChart(QPainter& p, double width, double height, const TReportCont
     p.drawRect(QRectF(left, top, right - left, bottom - top));
     for (int load = 0; load <= 100; load += 10) {
         p.setPen(QPen(QColor(220, 220, 220), 0.3));
-        p.drawLine(QPointF(x(load), top), QPointF(x(load), bottom));
+        p.drawLine(QPointF(loadX(load), top), QPointF(loadX(load), bottom));
         p.setPen(Qt::black);
-        p.drawText(QRectF(x(load) - 15, bottom + 2, 30, 10), Qt::AlignHCenter, QString::number(load));
+        p.drawText(QRectF(loadX(load) - 15, bottom + 2, 30, 10), Qt::AlignHCenter, QString::number(load));
     }
     for (int eff = 50; eff <= 100; eff += 10) {
         p.setPen(QPen(QColor(220, 220, 220), 0.3));
-        p.drawLine(QPointF(left, y(eff)), QPointF(right, y(eff)));
+        p.drawLine(QPointF(left, efficiencyY(eff)), QPointF(right, efficiencyY(eff)));
         p.setPen(Qt::black);
-        p.drawText(QRectF(0, y(eff) - 5, left - 4, 10), Qt::AlignRight | Qt::AlignVCenter, QString::number(eff));
+        p.drawText(QRectF(0, efficiencyY(eff) - 5, left - 4, 10), Qt::AlignRight | Qt::AlignVCenter, QString::number(eff));
     }
     p.drawText(QRectF(left, bottom + 11, right - left, 10), Qt::AlignHCenter, QStringLiteral("load, % of full load"));
 
@@ -280,7 +297,7 @@ void EfficiencyChart(QPainter& p, double width, double height, const TReportCont
             const EfficiencyPoint& point = content.Store->EfficiencyRun.ratios[s];
             if (point.efficiency == 0 && point.powerFactor == 0)
                 continue;
-            const QPointF at(x((s + 1) * 100.0 / steps), y(std::clamp<double>(point.efficiency, 50, 100)));
+            const QPointF at(loadX((s + 1) * 100.0 / steps), efficiencyY(std::clamp<double>(point.efficiency, 50, 100)));
             if (!started)
                 curve.moveTo(at);
             else
@@ -310,7 +327,7 @@ void EfficiencyChart(QPainter& p, double width, double height, const TReportCont
                 p.setPen(QPen(colors[n], 1.5));
                 for (int i = 0; i < 4; ++i)
                     if (level.Required[i] > 0)
-                        p.drawLine(QPointF(x(loads[i]) - 6, y(level.Required[i])), QPointF(x(loads[i]) + 6, y(level.Required[i])));
+                        p.drawLine(QPointF(loadX(loads[i]) - 6, efficiencyY(level.Required[i])), QPointF(loadX(loads[i]) + 6, efficiencyY(level.Required[i])));
                 p.drawText(QRectF(left + 6, top + 4 + 9 * n, 200, 9), Qt::AlignLeft,
                            QStringLiteral("— %1 thresholds").arg(name));
             }
@@ -475,43 +492,36 @@ std::optional<TCompanionRecord> RecordOfResultsInMemory()
 
 QList<TReportGraph> PaintReportGraphs(const TJudgement* judgement)
 {
-    TMForm& form = *MForm;
-    const int shownPage = form.PC->currentIndex();
-    const int shown[4] = {form.KHX_GPC->currentIndex(), form.Eff_GPC->currentIndex(), form.Noise_GPC->currentIndex(),
-                          form.STS_GPC->currentIndex()};
     // Each graph is drawn to the scales of its own run (the auto-testing fields as they stood
-    // when it started, from the record), not to the fields on show; the fields come back after.
-    QStringList shownFields;
-    for (int f = 1; f <= 7; ++f)
-        shownFields << form.ATEdit[f]->text();
-    const auto showFields = [&](const QStringList& fields) {
-        for (int f = 1; f <= 7; ++f) {
-            const QSignalBlocker quiet(form.ATEdit[f]);
-            form.ATEdit[f]->setText(fields[f - 1]);
-        }
-    };
+    // when it started, from the record), not to the fields on show, and off the window: the
+    // window keeps its page, its size, its fields and its images.
+    const TFrontPanelValues shownFields = FieldsOnShow();
+    TOffscreenGraphs offscreen(shownFields);
     const auto runFields = [&](TRunKind run) {
         const bool known = judgement && judgement->Record && judgement->Record->Runs[int(run)].Fields.size() == 7;
-        showFields(known ? judgement->Record->Runs[int(run)].Fields : shownFields);
+        TFrontPanelValues fields = shownFields;
+        if (known)
+            for (int f = 1; f <= 7; ++f)
+                fields.Field[f] = judgement->Record->Runs[int(run)].Fields[f - 1];
+        offscreen.SetFrontPanel(fields);
+        return fields;
     };
     QList<TReportGraph> graphs;
-    const auto take = [&](QWidget* page, QTabWidget* pages, int n, const QString& caption) {
-        const TRunKind run = page == form.TabKHX ? TRunKind::CrossLoad : page == form.TabNoise ? TRunKind::Noise
-                           : page == form.TabEfficiency ? TRunKind::Efficiency : TRunKind::Standby;
+    const auto take = [&](TRunKind run, int n, const QString& caption) {
         runFields(run);
-        PaintOnItsPage(page, pages, n);
-        if (GraphDrawnFlags[n] && !GraphImages[n]->Bitmap.isNull())
-            graphs.append({caption, GraphImages[n]->Bitmap.copy()});
+        PaintGraph(n);
+        const QImage bitmap = offscreen.Painted(n);
+        if (!bitmap.isNull())
+            graphs.append({caption, bitmap.copy()});
     };
     if (CrossLoadHoldsData()) {
-        take(form.TabKHX, form.KHX_GPC, 1, QStringLiteral("Cross-load map, +3.3V"));
-        take(form.TabKHX, form.KHX_GPC, 2, QStringLiteral("Cross-load map, +5V"));
+        take(TRunKind::CrossLoad, 1, QStringLiteral("Cross-load map, +3.3V"));
+        take(TRunKind::CrossLoad, 2, QStringLiteral("Cross-load map, +5V"));
         int rails = 0;
-        runFields(TRunKind::CrossLoad);
-        if (TryStrToInt(form.ATEdit[4]->text(), rails) && rails != 0)
-            take(form.TabKHX, form.KHX_GPC, SummaryImage, QStringLiteral("Cross-load map, +12V summary"));
+        if (TryStrToInt(runFields(TRunKind::CrossLoad).Field[4], rails) && rails != 0)
+            take(TRunKind::CrossLoad, SummaryImage, QStringLiteral("Cross-load map, +12V summary"));
         else
-            take(form.TabKHX, form.KHX_GPC, 4, QStringLiteral("Cross-load map, +12V1"));
+            take(TRunKind::CrossLoad, 4, QStringLiteral("Cross-load map, +12V1"));
     }
     if (NoiseHoldsData()) {
         // The usual three maps, and the map of every rail whose ripple fails.
@@ -524,27 +534,14 @@ QList<TReportGraph> PaintReportGraphs(const TJudgement* judgement)
             }
         std::sort(channels.begin(), channels.end());
         for (int k : channels)
-            take(form.TabNoise, form.Noise_GPC, FirstNoiseImage + k - 1, QStringLiteral("Noise map, ") + LoadChannelNames[k]);
+            take(TRunKind::Noise, FirstNoiseImage + k - 1, QStringLiteral("Noise map, ") + LoadChannelNames[k]);
     }
-    runFields(TRunKind::Efficiency);
-    if (EfficiencyHoldsData() && !form.ATEdit[3]->text().isEmpty()) {
-        take(form.TabEfficiency, form.Eff_GPC, EfficiencyImage, QStringLiteral("PFC / efficiency"));
-        take(form.TabEfficiency, form.Eff_GPC, FanImage, QStringLiteral("Temperature / fans"));
+    if (EfficiencyHoldsData() && !runFields(TRunKind::Efficiency).Field[3].isEmpty()) {
+        take(TRunKind::Efficiency, EfficiencyImage, QStringLiteral("PFC / efficiency"));
+        take(TRunKind::Efficiency, FanImage, QStringLiteral("Temperature / fans"));
     }
-    runFields(TRunKind::Standby);
-    if (StandbyHoldsData() && !form.ATEdit[7]->text().isEmpty())
-        take(form.Tab5VStb, form.STS_GPC, StandbyImage, QStringLiteral("+5Vstb run"));
-
-    showFields(shownFields);
-    {
-        const QSignalBlocker quiet(form.PC);
-        form.KHX_GPC->setCurrentIndex(shown[0]);
-        form.Eff_GPC->setCurrentIndex(shown[1]);
-        form.Noise_GPC->setCurrentIndex(shown[2]);
-        form.STS_GPC->setCurrentIndex(shown[3]);
-        form.PC->setCurrentIndex(shownPage);
-    }
-    PCChange();
+    if (StandbyHoldsData() && !runFields(TRunKind::Standby).Field[7].isEmpty())
+        take(TRunKind::Standby, StandbyImage, QStringLiteral("+5Vstb run"));
     return graphs;
 }
 

@@ -35,9 +35,10 @@ std::optional<TLimitsProfile> ProfileForJudgement(const QString& override, const
 // the record of the session with its live values.
 std::optional<TCompanionRecord> RecordOfResultsInMemory();
 
-// Paints the graphs of every result kind that holds data on the main window's images, the
-// way their pages show them, and returns their bitmaps; the page on show is restored after.
-// The noise maps of rails whose ripple fails in `judgement` are added.
+// Paints the graphs of every result kind that holds data the way their pages show them, each
+// to the auto-testing fields of its own run, and returns their bitmaps. They are painted off
+// the window (TOffscreenGraphs), which keeps its page, size, fields and images; no window is
+// needed. The noise maps of rails whose ripple fails in `judgement` are added.
 QList<TReportGraph> PaintReportGraphs(const TJudgement* judgement = nullptr);
 
 // What the report says for the results in memory: the judgement of the store with the record

@@ -4,6 +4,7 @@
 // written in decimal ("C4Sensor" is CurrentLabelTable[4]). Built once at start-up.
 
 #include "core/IndexedArray.h"
+#include "graphs/GraphControls.h"
 #include "monitor/MonitorControls.h"
 
 class GraphImage;
@@ -16,8 +17,8 @@ class QWidget;
 // The load, reading and verdict tables of the manual-loading page and the front panel are the
 // monitor's (monitor/MonitorControls.h); they are filled here with the rest.
 
-// The 26 graph images, "Image" n; the number selects the graph.
-inline IndexedArray<GraphImage*, 1, 26> GraphImages{};
+// The 26 graph images, "Image" n, are the graphs' table GraphImages (graphs/GraphControls.h),
+// filled here with the rest.
 
 // The temperature labels, "T" n "Sensor".
 inline IndexedArray<QLabel*, 1, 4> TemperatureLabelTable{};

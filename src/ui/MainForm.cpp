@@ -22,6 +22,7 @@
 #include "core/OffscreenNotices.h"
 #include "core/ProgramState.h"
 #include "ui/Widgets.h"
+#include "ui/WireGraphs.h"
 
 namespace {
 // The maker's web domain heads the caption.
@@ -81,6 +82,7 @@ TMForm::TMForm(QWidget* parent) : QMainWindow(parent)
     ResizeWindow(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
     move(297, 170);
 
+    WireGraphs(*this);
     // Start-up and the handlers live with the modules they call (MainFormHandlers.cpp).
     FormCreate();
     // Connected after creation: selecting the first pages above is not a user's change.

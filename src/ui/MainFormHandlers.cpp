@@ -21,6 +21,7 @@
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
 #include "graphs/GraphPages.h"
+#include "ui/GraphPageHandlers.h"
 #include "link/ComPort.h"
 #include "link/Connection.h"
 #include "link/DebugFeed.h"

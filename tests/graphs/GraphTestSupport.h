@@ -11,7 +11,7 @@
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"
 #include "graphs/GraphImage.h"
-#include "ui/ChannelControls.h"
+#include "graphs/GraphControls.h"
 
 namespace GraphTest {
 
@@ -25,11 +25,10 @@ inline void UseTestPalette()
         AppSettings.Color[n] = PaletteColor(n);
 }
 
-// The colour number of a pixel of image n's bitmap: 1..28 for a palette colour, 0 for black,
-// -1 for anything else (or outside the bitmap).
-inline int ColorNumberAt(int image, int x, int y)
+// The colour number of a pixel of a bitmap: 1..28 for a palette colour, 0 for black, -1 for
+// anything else (or outside the bitmap).
+inline int ColorNumberIn(const QImage& bitmap, int x, int y)
 {
-    const QImage& bitmap = GraphImages[image]->Bitmap;
     if (!bitmap.valid(x, y))
         return -1;
     const QRgb pixel = bitmap.pixel(x, y) & 0xFFFFFF;
@@ -40,6 +39,9 @@ inline int ColorNumberAt(int image, int x, int y)
             return n;
     return -1;
 }
+
+// The same of a pixel of image n's bitmap on the window.
+inline int ColorNumberAt(int image, int x, int y) { return ColorNumberIn(GraphImages[image]->Bitmap, x, y); }
 
 inline int ColorNumberAt(int image, QPoint at) { return ColorNumberAt(image, at.x(), at.y()); }
 

@@ -1,7 +1,8 @@
 // tarvik-report: the judgement, the PDF report, the CSV files and the JSON record of a result
 // file, without a window, for production lines that archive every unit. See --help.
 
-#include <QApplication>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,13 +25,15 @@
 #include "core/ProgramState.h"
 #include "report/CsvExport.h"
 #include "report/JudgementJson.h"
+#include "config/AppSettings.h"
 #include "config/LimitsProfile.h"
+#include "config/SettingsFile.h"
 #include "report/TestReport.h"
 #include "report/Verdicts.h"
 #include "results/JudgedRecord.h"
 #include "results/ResultsDb.h"
+#include "graphs/GraphState.h"
 #include "ui/Fonts.h"
-#include "ui/MainForm.h"
 
 namespace {
 
@@ -77,6 +80,25 @@ const char* const UsageText =
     "every other file is still imported.\n";
 
 void Error(const QString& text) { std::fprintf(stderr, "tarvik-report: %s\n", qPrintable(text)); }
+
+// What start-up prepares for judging and painting, with no window: the C locale for anything
+// Qt formats, the version, and the configuration of the program directory (the graphs'
+// colours, dot shape and size, the DUT description and the auto-testing values the graphs
+// are scaled by). A settings.ini that cannot be read as text is said once, as the program does.
+void PrepareProgram()
+{
+    ResetAppSettings();
+    ClearResults();
+    ResetGraphState();
+    QLocale::setDefault(QLocale::c());
+    VersionString = ProgramVersionString();
+    AppDir = ProgramDirectory();
+    ReadSettingsFile();
+    ReadAutoTestSection();
+    const QString problem = SettingsFileProblem();
+    if (!problem.isEmpty())
+        ShowMessageBox(problem, QStringLiteral("Settings"), TDialogIcon::Warning);
+}
 
 int Usage(const QString& why)
 {
@@ -355,10 +377,11 @@ int ImportFiles(const QStringList& files, const QString& databasePath, const TJu
 
 int main(int argc, char** argv)
 {
-    // No window: the graphs are painted on an offscreen main window.
+    // No window: the graphs are painted into images of their own; the offscreen platform gives
+    // the fonts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     DropOffscreenNotices();
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     TConsoleDialogs console(QStringLiteral("tarvik-report"));
     InstallDialogs(&console);
     QStringList args = app.arguments().mid(1);
@@ -479,8 +502,7 @@ int main(int argc, char** argv)
     }
     SetAppDirForTests(dir.path());
     RegisterTahoma();
-    TMForm form;
-    form.show();
+    PrepareProgram();
     if (toDatabase)
         return ImportFiles(inputs, database, options);
 
