@@ -95,9 +95,9 @@ TComPort& LinkPort()
 
 void SetDisconnectHook(void (*hook)()) { DisconnectHook = hook; }
 
-void Connect() { Connect(QStringLiteral("\\\\.\\COM") + QString::number(AppSettings.COMSettings.Port)); }
+void Connect() { ConnectTo(QStringLiteral("\\\\.\\COM") + QString::number(AppSettings.COMSettings.Port)); }
 
-void Connect(const QString& deviceName)
+void ConnectTo(const QString& deviceName)
 {
     LineLostMessage.clear();  // a line lost before belongs to the old connection
     // Nothing of the old connection carries over: a frame cut by a hang-up would be glued to

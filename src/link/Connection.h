@@ -18,7 +18,7 @@ TComPort& LinkPort();
 void Connect();
 // The same on another device: "\\.\COM<n>" as the configuration names a port, or a device path
 // (a command-line tool's --stand).
-void Connect(const QString& deviceName);
+void ConnectTo(const QString& deviceName);
 
 // Closes the port and returns the link display to "Disconnected". Nothing is sent. Ends with
 // the disconnect hook, whatever caused it (the button, a port failure, a hang-up).

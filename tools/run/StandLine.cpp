@@ -46,7 +46,7 @@ TStandLine::~TStandLine()
 bool TStandLine::Open(const QString& deviceName, QString* why)
 {
     try {
-        Connect(deviceName);
+        ConnectTo(deviceName);
         return true;
     } catch (const Exception& e) {
         *why = e.Message;

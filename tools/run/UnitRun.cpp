@@ -77,6 +77,11 @@ int TUnitRunner::Run()
     for (const TJudgedPhase& phase : end.Judgement.Phases)
         for (const TJudgedItem& item : phase.Items)
             Progress.Item(phase.Name, item);
+    // Why a unit is not judged PASS or FAIL, in the judgement's own words.
+    for (const QString& error : end.Judgement.Errors)
+        Progress.Message(QStringLiteral("cannot be judged: ") + error);
+    for (const QString& aborted : end.Judgement.Aborted)
+        Progress.Message(QStringLiteral("not completed: ") + aborted);
     bool writeFailed = false;
     if (!end.Archive.Written) {
         Progress.Message(QStringLiteral("the unit's archive was not written: ") + end.Archive.Error);

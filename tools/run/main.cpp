@@ -32,6 +32,8 @@
 #include "station/StandRoutines.h"
 #include "station/TestPlan.h"
 #include "station/UnitEnd.h"
+#include "report/TestReport.h"
+#include "ui/Fonts.h"
 
 namespace {
 
@@ -83,6 +85,8 @@ int main(int argc, char** argv)
     Console = &console;
     InstallDialogs(&console);
     QLocale::setDefault(QLocale::c());
+    // The report's "Tahoma", as the window and tarvik-report have it.
+    RegisterTahoma();
 
     const TParsedRunOptions parsed = ParseRunOptions(app.arguments().mid(1));
     if (parsed.Help) {
@@ -245,6 +249,8 @@ int main(int argc, char** argv)
     // A unit: the plan through the station's executor with the same routines as the window's,
     // its end through the station's own end of a unit.
     TUnitEnd unitEnd(places);
+    // The PDF report's graphs, painted from the results without a window.
+    unitEnd.Graphs = [](const TJudgement& judgement) { return PaintReportGraphs(&judgement); };
     if (!unitEnd.ReadyForNext(&why)) {
         Say(QStringLiteral("an earlier unit waits to be archived: ") + why);
         line.SwitchOff();
