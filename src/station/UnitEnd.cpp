@@ -55,7 +55,11 @@ TReportContent JudgedRuns()
 TStationPlaces StationPlacesFromSettings()
 {
     TStationPlaces places;
-    places.ArchiveFolder = AppSettings.ArchiveFolder.trimmed().isEmpty() ? ArchiveDir() : AppSettings.ArchiveFolder.trimmed();
+    const QString archive = AppSettings.ArchiveFolder.trimmed();
+    // A relative folder lies in the data folder, wherever the program was started from.
+    places.ArchiveFolder = archive.isEmpty()                ? ArchiveDir()
+                         : QDir::isRelativePath(archive) ? CurrentAppPaths().DataDir + archive
+                                                         : archive;
     places.QueueFolder = CurrentAppPaths().DataDir + QStringLiteral("queue/");
     const TResultsSettings& r = AppSettings.Results;
     if (r.Driver == QLatin1String("postgresql")) {

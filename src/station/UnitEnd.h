@@ -45,7 +45,8 @@ struct TStationPlaces {
     TResultsDbSettings Database;   // where the records go
 };
 
-// The places the settings name: the archive folder of [Station] (empty: ArchiveDir()), the
+// The places the settings name: the archive folder of [Station] (empty: ArchiveDir(); a relative
+// one lies in the data folder), the
 // database of [Results] (sqlite at ResultsDatabasePath() unless it names a PostgreSQL server),
 // and the queue folder beside the archive's default place ("queue/" in the data folder).
 TStationPlaces StationPlacesFromSettings();

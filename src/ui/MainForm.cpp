@@ -1,4 +1,5 @@
 #include "ui/MainForm.h"
+#include "ui/StationPage.h"
 
 #include <QAction>
 #include <algorithm>
@@ -64,6 +65,7 @@ TMForm::TMForm(QWidget* parent) : QMainWindow(parent)
     BuildManualLoadingPage();
     BuildGraphPages();
     BuildDebugPage();
+    AddStationPage(*this);
     BuildStatusBarAndMenu();
 
     GVTimer = new QTimer(this);

@@ -154,7 +154,7 @@ private slots:
             tabs << form.PC->widget(i)->objectName() + "=" + form.PC->tabText(i);
         QCOMPARE(tabs, (QStringList{"TabFrontPanel=Front Panel", "TabTesting=Manual loading", "TabKHX=KHX",
                                     "TabEfficiency=Efficiency", "TabNoise=Noise", "Tab5VStb=+5Vstb test",
-                                    "TabDebug=Debug"}));
+                                    "TabDebug=Debug", "TabStation=Station"}));
         QCOMPARE(form.FrontPanel[1]->objectName(), QString("AdvPanel1"));
         QCOMPARE(form.FrontPanel[3]->geometry(), QRect(152, 0, 150, 150));
         QCOMPARE(form.FrontPanel[12]->geometry(), QRect(0, 0, 150, 150));
