@@ -21,13 +21,13 @@
 #include "config/AutoTestFields.h"
 #include "config/Calibration.h"
 #include "config/ColorList.h"
+#include "config/ConfigControls.h"
 #include "config/LimitsProfile.h"
 #include "config/SettingsFields.h"
 #include "config/SettingsFile.h"
+#include "core/ControlBuilders.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
-#include "config/ConfigControls.h"
-#include "ui/Widgets.h"
 
 namespace {
 

@@ -17,23 +17,23 @@ namespace {
 
 std::function<void(int)> ReadingShown;  // shows a stored reading (the monitor's display)
 
-uint16_t Word(const QString& field) { return static_cast<uint16_t>(StrToInt(field)); }
-float Single(const QString& field) { return static_cast<float>(StrToFloat(field)); }
+uint16_t FieldAsWord(const QString& field) { return static_cast<uint16_t>(StrToInt(field)); }
+float FieldAsSingle(const QString& field) { return static_cast<float>(StrToFloat(field)); }
 
 void StoreReading(const TParsedCommand& p)
 {
     const int index = StrToInt(p.Params[0]);
     if (index >= 0 && index <= 10) {
         const int channel = index + 1;
-        ChannelReadings.Voltage[channel] = Single(p.Params[1]);
-        ChannelReadings.Current[channel] = Single(p.Params[2]);
-        ChannelReadings.NoiseLevel[channel] = Word(p.Params[3]);
-        ChannelReadings.NoiseFrequency[channel] = Word(p.Params[4]);
+        ChannelReadings.Voltage[channel] = FieldAsSingle(p.Params[1]);
+        ChannelReadings.Current[channel] = FieldAsSingle(p.Params[2]);
+        ChannelReadings.NoiseLevel[channel] = FieldAsWord(p.Params[3]);
+        ChannelReadings.NoiseFrequency[channel] = FieldAsWord(p.Params[4]);
     } else if (index == 11) {
-        ChannelReadings.VoltageMinus12 = Single(p.Params[1]);
+        ChannelReadings.VoltageMinus12 = FieldAsSingle(p.Params[1]);
         ChannelReadings.Minus12Reported = true;
     } else if (index == 12) {
-        ChannelReadings.VoltageStandbyAux = Single(p.Params[1]);
+        ChannelReadings.VoltageStandbyAux = FieldAsSingle(p.Params[1]);
     }
     // Reading numbers outside 1..13 show nothing.
     if (ReadingShown)
@@ -42,8 +42,8 @@ void StoreReading(const TParsedCommand& p)
 
 void ShowFans(const TParsedCommand& p)
 {
-    ChannelReadings.FanSpeed[1] = Word(p.Params[0]);
-    ChannelReadings.FanSpeed[2] = Word(p.Params[1]);
+    ChannelReadings.FanSpeed[1] = FieldAsWord(p.Params[0]);
+    ChannelReadings.FanSpeed[2] = FieldAsWord(p.Params[1]);
     ShowLinkText(TLinkText::Fan1, QStringLiteral("FAN1 speed, RPM: ") + QString::number(ChannelReadings.FanSpeed[1]));
     ShowLinkText(TLinkText::Fan2, QStringLiteral("FAN2 speed, RPM: ") + QString::number(ChannelReadings.FanSpeed[2]));
 }
@@ -51,7 +51,7 @@ void ShowFans(const TParsedCommand& p)
 void ShowTemperatures(const TParsedCommand& p)
 {
     for (int n = 1; n <= 4; ++n) {
-        ChannelReadings.Temperature[n] = Single(p.Params[n - 1]);
+        ChannelReadings.Temperature[n] = FieldAsSingle(p.Params[n - 1]);
         ShowLinkText(static_cast<TLinkText>(static_cast<int>(TLinkText::Temperature1) + n - 1),
                      QStringLiteral("T%1, °C: ").arg(n) + FormatFixed(ChannelReadings.Temperature[n], 3, 1));
     }

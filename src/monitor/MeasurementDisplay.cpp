@@ -5,11 +5,11 @@
 #include <QTimer>
 
 #include "config/AppSettings.h"
+#include "core/ControlBuilders.h"
 #include "core/Conversions.h"
 #include "core/Definitions.h"
 #include "core/ProgramState.h"
 #include "monitor/MonitorControls.h"
-#include "ui/Widgets.h"
 
 void UpdateChannelDisplay(int r)
 {

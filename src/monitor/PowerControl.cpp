@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "core/ControlBuilders.h"
 #include "core/ProgramState.h"
 #include "link/CommandSet.h"
 #include "link/Connection.h"
 #include "monitor/MonitorControls.h"
-#include "ui/Widgets.h"
 
 // The longest PWR_OK delay of a healthy supply.
 constexpr unsigned PwrOkLimitMs = 450;

@@ -1,4 +1,4 @@
-#include "ui/Widgets.h"
+#include "core/ControlBuilders.h"
 
 #include <QClipboard>
 #include <QFontMetrics>
