@@ -22,6 +22,9 @@
 
 #include "ResultFileBytes.h"
 #include "TestRegistry.h"
+#include "config/Calibration.h"
+#include "config/SettingsFile.h"
+#include "link/CommandSet.h"
 
 namespace {
 
@@ -199,6 +202,49 @@ private slots:
         float volts = 0;
         std::memcpy(&volts, bytes.constData() + ResultBytes::CrossLoadOffset(1, 0), sizeof volts);
         QVERIFY2(volts > 3.0f && volts < 3.6f, qPrintable(QString::number(double(volts))));
+    }
+
+    // --live: a header naming every column, then one line per poll with as many cells, each
+    // load channel with its verdict; it ends after --seconds.
+    void LiveReadingsAreCsvLines()
+    {
+        QVERIFY(StartStand({"--unpaced"}));
+        QProcess tool;
+        tool.start(Program(), {"--port", "1", "--live", "--seconds", "1"});
+        const TRunResult run = Finish(tool);
+        QVERIFY2(run.ExitCode == 0, qPrintable(QString::number(run.ExitCode) + '\n' + run.Stderr));
+        const QStringList lines = QString::fromLatin1(run.Stdout).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 3, run.Stdout.constData());
+        const QStringList header = lines.first().split(',');
+        QCOMPARE(header.first(), QString("t_s"));
+        QCOMPARE(header.size(), 47);
+        for (const QString& line : lines.mid(1)) {
+            const QStringList cells = line.split(',');
+            QCOMPARE(cells.size(), header.size());
+            // The unit is off: +3.3V reads nothing and fails; +5Vstb is there and passes.
+            QVERIFY2(cells[1].toDouble() < 0.5 && cells[4] == "FAIL", qPrintable(line));
+            QVERIFY2(cells[9].toDouble() > 4.5 && cells[12] == "PASS", qPrintable(line));
+        }
+    }
+
+    // --calibrate: the settings' 28 constants reach the stand as the dialog sends them, in its
+    // order, and nothing is left half done.
+    void CalibrationReachesTheStand()
+    {
+        QVERIFY(StartStand({"--unpaced"}));
+        QProcess tool;
+        tool.start(Program(), {"--port", "1", "--calibrate"});
+        const TRunResult run = Finish(tool);
+        QVERIFY2(run.ExitCode == 0, qPrintable(QString::number(run.ExitCode) + '\n' + run.Stderr));
+        QStringList expected;
+        const TAppSettings defaults = DefaultAppSettings();
+        for (const TCalibrationRegister& reg : CalibrationUploadOrder)
+            expected << CalibrationRegisterFrame(reg.Register, CalibrationValue(defaults.CalibrationSet, reg));
+        QStringList sent;
+        for (const QByteArray& frame : ReadAll(Path("sent.txt")).split('#'))
+            if (frame.contains("!STR;"))
+                sent << QString::fromLatin1(frame.mid(frame.indexOf("!STR;"))) + '#';
+        QCOMPARE(sent, expected);
     }
 
     // SIGTERM while the cross-load run streams: the stand receives PS_ON off, the exit code is
