@@ -47,7 +47,7 @@ const char* const RunUsageText =
     "  2    could not test: bad options, a plan that cannot be used, no stand on the port or no\n"
     "       answer from it within 5 seconds, the line lost during the plan (what was received\n"
     "       is kept in the archive)\n"
-    "  3    a result could not be written (the archive, --json)\n"
+    "  3    a result could not be written (the archive, --json); a failing unit stays 1\n"
     "  130  stopped by Ctrl+C, 143 stopped by SIGTERM: the plan stops between frames, the unit\n"
     "       is switched off, and what was received is archived as a stopped unit\n";
 
