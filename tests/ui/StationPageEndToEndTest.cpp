@@ -21,7 +21,9 @@
 #include "config/AppSettings.h"
 #include "core/AppPaths.h"
 #include "core/ProgramState.h"
+#include "results/RecordQueue.h"
 #include "results/ResultsDb.h"
+#include "station/UnitEnd.h"
 #include "ui/MainForm.h"
 #include "ui/StationPage.h"
 
@@ -250,6 +252,25 @@ private slots:
         QCOMPARE(units.size(), size_t(1));
         QCOMPARE(units[0].Verdict, QString("ABORTED"));
         QVERIFY(Fixture->Dialogs.Calls.isEmpty());
+    }
+
+    // Records an earlier session left queued go to the database when the program starts.
+    void QueuedRecordsAreSentAtStart()
+    {
+        TUnitRecord record;
+        record.Uid = NewRecordUid();
+        record.Serial = "PSU-0300";
+        record.Verdict = "PASS";
+        record.Started = QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC);
+        record.Ended = record.Started.addSecs(60);
+        TRecordQueue(StationPlacesFromSettings().QueueFolder).Add(record);
+        Open();
+        QVERIFY(QTest::qWaitFor([] { return TRecordQueue(StationPlacesFromSettings().QueueFolder).Waiting() == 0; }, 20000));
+        TResultsDb db = Database();
+        db.Open();
+        const std::vector<TUnitSummary> units = db.Units(TResultsFilter());
+        QCOMPARE(units.size(), size_t(1));
+        QCOMPARE(units[0].Serial, QString("PSU-0300"));
     }
 
     // What the engineer types is in use at once, survives a look at another page, and is saved to
