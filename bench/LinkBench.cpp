@@ -33,6 +33,7 @@
 #include "core/OffscreenNotices.h"
 #include "BenchReport.h"
 #include "BenchSupport.h"
+#include "CatDrain.h"
 #include "autotests/ResultStore.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
@@ -84,71 +85,6 @@ double DrainThroughProgram(TMForm& form, const TStream& stream, qint64& bytes)
     const double ms = (MonotonicNs() - start) / 1e6;
     bytes = form.COM->BytesReceived() - bytesBefore;
     return finished ? ms : -1;
-}
-
-// Reads from `fd` until `frames` more "#" have come or `ms` pass; false on time-out.
-bool ReadFrames(int fd, int frames, int ms, qint64& bytes)
-{
-    char buffer[65536];
-    const int64_t deadline = MonotonicNs() + int64_t(ms) * 1'000'000;
-    int seen = 0;
-    while (seen < frames) {
-        pollfd p{fd, POLLIN, 0};
-        const int64_t left = (deadline - MonotonicNs()) / 1'000'000;
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
-            return false;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        bytes += n;
-        for (ssize_t i = 0; i < n; ++i)
-            seen += buffer[i] == '#';
-    }
-    return true;
-}
-
-// `cat` reading the simulator's pseudo-terminal into a pipe we drain; the same request, the
-// same stream. Milliseconds from the request to its last frame, or negative on failure.
-double DrainThroughCat(const TStream& stream, qint64& bytes)
-{
-    TSimulatorProcess simulator;
-    const QByteArray device = simulator.Start({QStringLiteral("--unpaced")}).toLocal8Bit();
-    if (device.isEmpty())
-        return -1;
-    int out[2];
-    if (::pipe(out) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, device.constData(), O_RDONLY | O_NOCTTY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    char cat[] = "cat";
-    char* argv[] = {cat, nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    double ms = -1;
-    const int line = ::open(device.constData(), O_WRONLY | O_NOCTTY);
-    qint64 greeting = 0;
-    if (spawned == 0 && line >= 0 && ::write(line, "!!!;#", 5) == 5 && ReadFrames(out[0], 1, 5000, greeting)) {
-        const QByteArray request = stream.Request.toLatin1();
-        bytes = 0;
-        const int64_t start = MonotonicNs();
-        if (::write(line, request.constData(), size_t(request.size())) == request.size() &&
-            ReadFrames(out[0], stream.Frames, 60000, bytes))
-            ms = (MonotonicNs() - start) / 1e6;
-    }
-    if (line >= 0)
-        ::close(line);
-    ::close(out[0]);
-    if (spawned == 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
-    return ms;
 }
 
 long GraphBitmapsKb()
@@ -263,7 +199,7 @@ int main(int argc, char** argv)
         std::vector<double> ms;
         qint64 bytes = 0;
         for (int run = 0; run < runs; ++run) {
-            const double t = DrainThroughCat(stream, bytes);
+            const double t = DrainThroughCat(stream.Request, stream.Frames, bytes);
             if (t < 0) {
                 std::fprintf(stderr, "cat did not drain the %s\n", stream.Name);
                 return 1;

@@ -22,9 +22,11 @@ void SetAutoTestFieldText(int n, const QString& text)
         FieldTexts.at(n - 1) = text;
 }
 
-void ReadAutoTestParams()
+void ReadAutoTestParams() { ReadAutoTestParams(SettingsFilePath()); }
+
+void ReadAutoTestParams(const QString& path)
 {
-    ReadAutoTestSection();
+    ReadAutoTestSection(path);
     const TAutoTestParams& p = AppSettings.AutoTestParams;
     const uint16_t values[7] = {p.l_max_power, p.h_max_power, p.t_max_power, p.rails_12V,
                                 p.psu_type,    p.steps,       p.power_5vstb};

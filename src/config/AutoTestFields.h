@@ -8,6 +8,8 @@
 
 // Reads [ATS] into the record and shows the seven values in ATEdit1..ATEdit7.
 void ReadAutoTestParams();
+// The same from another settings.ini (a tool's --settings).
+void ReadAutoTestParams(const QString& path);
 
 // Takes every non-empty field into the record (a non-number stops here with the standard
 // conversion message, before anything is written), then writes [ATS].

@@ -273,9 +273,10 @@ void WriteStationSettings()
     WriteStation(ini, AppSettings);
 }
 
-void ReadSettingsFile()
+void ReadSettingsFile() { ReadSettingsFile(SettingsFilePath()); }
+
+void ReadSettingsFile(const QString& path)
 {
-    const QString path = SettingsFilePath();
     ReadDutDescription(AppSettings.DutDescription, path);
     const TIniFile ini(path);
     ReadGeneral(ini, AppSettings);
@@ -350,7 +351,9 @@ void WriteTransientParams()
     }
 }
 
-void ReadAutoTestSection() { ReadAutoTest(TIniFile(SettingsFilePath()), AppSettings.AutoTestParams); }
+void ReadAutoTestSection() { ReadAutoTestSection(SettingsFilePath()); }
+
+void ReadAutoTestSection(const QString& path) { ReadAutoTest(TIniFile(path), AppSettings.AutoTestParams); }
 
 void WriteAutoTestSection()
 {

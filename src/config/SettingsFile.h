@@ -26,6 +26,8 @@ QString SettingsFileProblem();
 // [PSU] of settings.ini, then [General], [Connection], [Stand], [Graph] and [Tresholds].
 // "Debug", "EFC_PFC_Test" and "Extended_ADC" of [General] are read here and never written.
 void ReadSettingsFile();
+// The same sections from another settings.ini (a tool's --settings); nothing is written to it.
+void ReadSettingsFile(const QString& path);
 // [PSU], then [General] (without the three keys above), [Connection], [Stand], [Graph] and
 // [Tresholds]. [Station] (Station, Operator, ArchiveFolder) and [Results] (Driver, Host, Port,
 // Database, User: never a password) are read and written with them; each key is written only
@@ -41,6 +43,7 @@ void WriteTransientParams();
 // [ATS] into AppSettings.AutoTestParams; "t_max_power" defaults to the sum of the two values
 // just read for "l_max_power" and "h_max_power".
 void ReadAutoTestSection();
+void ReadAutoTestSection(const QString& path);
 // The seven [ATS] keys from AppSettings.AutoTestParams.
 void WriteAutoTestSection();
 // The texts of the seven auto-testing fields, in field order (l_max_power, h_max_power,

@@ -95,7 +95,9 @@ TComPort& LinkPort()
 
 void SetDisconnectHook(void (*hook)()) { DisconnectHook = hook; }
 
-void Connect()
+void Connect() { ConnectTo(QStringLiteral("\\\\.\\COM") + QString::number(AppSettings.COMSettings.Port)); }
+
+void ConnectTo(const QString& deviceName)
 {
     LineLostMessage.clear();  // a line lost before belongs to the old connection
     // Nothing of the old connection carries over: a frame cut by a hang-up would be glued to
@@ -104,7 +106,7 @@ void Connect()
     FailureKinds.clear();
     BadFrames = 0;
     TComPort& port = LinkPort();
-    port.SetDeviceName(QStringLiteral("\\\\.\\COM") + QString::number(AppSettings.COMSettings.Port));
+    port.SetDeviceName(deviceName);
     port.SetBaudRate(AppSettings.COMSettings.Speed);
     port.Open();
     Connected = true;

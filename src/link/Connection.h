@@ -16,6 +16,9 @@ TComPort& LinkPort();
 // stand's hardware report then marks it identified and starts the polling. Every connection
 // starts afresh: nothing left of a frame cut by an earlier hang-up, no bad frames counted.
 void Connect();
+// The same on another device: "\\.\COM<n>" as the configuration names a port, or a device path
+// (a command-line tool's --stand).
+void ConnectTo(const QString& deviceName);
 
 // Closes the port and returns the link display to "Disconnected". Nothing is sent. Ends with
 // the disconnect hook, whatever caused it (the button, a port failure, a hang-up).

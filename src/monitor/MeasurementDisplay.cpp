@@ -55,12 +55,15 @@ void UpdateChannelDisplay(int r)
     UpdatePowerSummary();
 }
 
-void EvaluateChannel(int r, uint16_t noiseLevel, float current, float voltage)
+bool ChannelWithinLimits(int r, uint16_t noiseLevel, float current, float voltage)
 {
     const TChannelThreshold& limits = AppSettings.ChannelThresholds[r];
-    const bool pass = limits.Vmin <= voltage && voltage <= limits.Vmax && current <= limits.Imax &&
-                      noiseLevel <= limits.Nmax;
-    SetPassMark(r, pass);
+    return limits.Vmin <= voltage && voltage <= limits.Vmax && current <= limits.Imax && noiseLevel <= limits.Nmax;
+}
+
+void EvaluateChannel(int r, uint16_t noiseLevel, float current, float voltage)
+{
+    SetPassMark(r, ChannelWithinLimits(r, noiseLevel, current, voltage));
 }
 
 void SetPassMark(int r, bool pass)

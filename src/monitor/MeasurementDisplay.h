@@ -12,6 +12,8 @@ struct TParsedCommand;
 void UpdateChannelDisplay(int r);
 
 // PASS when Vmin <= voltage <= Vmax, current <= Imax and noise <= Nmax (each limit passes).
+bool ChannelWithinLimits(int r, uint16_t noiseLevel, float current, float voltage);
+// Shows that verdict beside reading r.
 void EvaluateChannel(int r, uint16_t noiseLevel, float current, float voltage);
 void SetPassMark(int r, bool pass);
 // Every load channel to FAIL; the test starts do this before they send their request.

@@ -106,6 +106,24 @@ void TPlanExecutor::Start()
 
 void TPlanExecutor::Stop() { StopAsked = true; }
 
+void TPlanExecutor::StopNow(const QString& why)
+{
+    if (!Active)
+        return;
+    if (Index >= int(Plan.Steps.size())) {
+        Finish(TPlanEnd::Stopped, QStringLiteral("Stopped after the last step: ") + why);
+        return;
+    }
+    const TPlanStep& step = Plan.Steps[Index];
+    if (Stage == TStage::Waiting) {
+        if (const auto run = StepRun(step.Kind); run && Routines.StopRun)
+            Routines.StopRun(*run);
+        if (step.Kind == TStepKind::LiveCheck)
+            TakeOffLoads();
+    }
+    Finish(TPlanEnd::Stopped, StepLabel() + QStringLiteral(": ") + why);
+}
+
 QString TPlanExecutor::StepLabel() const
 {
     return QStringLiteral("Step %1 of %2 (%3)")
@@ -189,6 +207,8 @@ void TPlanExecutor::BeginStep()
     case TStepKind::PowerOff:
         if (!Routines.PowerOff(&why))
             return Fail(QStringLiteral("switching off was refused: ") + why);
+        // Said like every other step, though it waits for nothing.
+        Report();
         return StepDone();
     default: {
         const TRunKind run = *StepRun(step.Kind);

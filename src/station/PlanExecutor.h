@@ -94,6 +94,10 @@ public:
     void Start();
     // Ends the plan before its next step; the step under way finishes first.
     void Stop();
+    // Ends the plan now, from the event loop (so between two frames): a stand run under way is
+    // stopped as its Stop button does, a live check's loads are taken off, and the plan ends
+    // Stopped with "Step N of M (kind): " + why. Switching the unit off is the caller's.
+    void StopNow(const QString& why);
     bool Running() const { return Active; }
     const TPlanResult& Result() const { return Outcome; }
 

@@ -1,14 +1,11 @@
 #include "ui/StationRoutines.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <memory>
 
-#include "autotests/CompanionRecord.h"
 #include "core/ProgramState.h"
-#include "monitor/ManualLoading.h"
+#include "station/StandRoutines.h"
 #include "ui/MainForm.h"
 
 namespace {
@@ -35,19 +32,14 @@ QPushButton* StopButton(TMForm& form, TRunKind run)
     return nullptr;
 }
 
-// The end frames of each run seen so far, counted from the end times the result record keeps.
-struct TEndWatch {
-    QDateTime LastEnd[RunKindCount];
-    int Count[RunKindCount] = {};
-};
-
 } // namespace
 
 TStationRoutines MainWindowStationRoutines(TMForm& form)
 {
-    TStationRoutines r;
+    // What needs no button is the same as without a window; switching on and off, the starts and
+    // stops are the window's buttons, pressed as an engineer presses them.
+    TStationRoutines r = StandStationRoutines();
     TMForm* f = &form;
-    r.LineUp = [] { return Connected && StandIdentified; };
     r.PowerOn = [f](QString* why) {
         if (!Connected) {
             *why = QStringLiteral("not connected");
@@ -65,34 +57,6 @@ TStationRoutines MainWindowStationRoutines(TMForm& form)
         }
         f->bPSUOFF->click();
         return true;
-    };
-    r.PwrOkOnMs = []() -> std::optional<int> {
-        if (!ChannelReadings.PwrOkOnReported)
-            return std::nullopt;
-        return ChannelReadings.PwrOkOnTime;
-    };
-    r.SetLoad = [](int channel, int amps, QString* why) {
-        if (!Connected) {
-            *why = QStringLiteral("not connected");
-            return false;
-        }
-        if (amps > 0 && !LoadPowerCheck(amps, channel)) {
-            *why = QStringLiteral("beyond the power the front panel allows for its rails");
-            return false;
-        }
-        // As a moved bar and its "Set" button do.
-        LoadSettings[channel] = static_cast<uint8_t>(amps);
-        RefreshLoadControls();
-        SendLoadCurrent(channel);
-        return true;
-    };
-    r.Reading = [](int channel) -> std::optional<double> {
-        if (channel == MeasuredChannelCount) {
-            if (!ChannelReadings.Minus12Reported)
-                return std::nullopt;
-            return -double(ChannelReadings.VoltageMinus12);
-        }
-        return double(ChannelReadings.Voltage[channel]);
     };
     r.StartRun = [f](TRunKind run, const TAutoTestTexts& fields, QString* why) {
         if (!Connected) {
@@ -112,23 +76,10 @@ TStationRoutines MainWindowStationRoutines(TMForm& form)
         start->click();
         return true;
     };
-    auto ends = std::make_shared<TEndWatch>();
-    r.RunEnds = [ends](TRunKind run) {
-        const int k = int(run);
-        const QDateTime end = ResultRecord.Runs[k].End;
-        if (end.isValid() && end != ends->LastEnd[k]) {
-            ends->LastEnd[k] = end;
-            ++ends->Count[k];
-        }
-        return ends->Count[k];
-    };
     r.RunProgressText = [f] { return f->StatusPanel[0]->text(); };
     r.StopRun = [f](TRunKind run) {
         if (QPushButton* stop = StopButton(*f, run); stop && stop->isEnabled())
             stop->click();
     };
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    r.Now = [clock] { return clock->elapsed(); };
     return r;
 }

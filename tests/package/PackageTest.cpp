@@ -114,6 +114,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("tarvik") << "tarvik";
         QTest::newRow("tarvik-report") << "tarvik-report";
+        QTest::newRow("tarvik-run") << "tarvik-run";
         QTest::newRow("tarvik-stand-sim") << "tarvik-stand-sim";
     }
     void TheInstallHoldsThePrograms()

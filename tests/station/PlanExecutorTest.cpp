@@ -187,6 +187,9 @@ private slots:
             }
         }
         QVERIFY(sawRun);
+        // The last step is told too, though it waits for nothing.
+        QCOMPARE(run->Progress.back().Text, QString("Step 3 of 3: power_off"));
+        QCOMPARE(run->Progress.back().LeftMs, int64_t(0));
     }
 
     void StopsAtStepThatCannotGoOn_data()
@@ -253,6 +256,50 @@ private slots:
         // The run under way was let finish; the next one never started.
         QCOMPARE(run->Result->StepsDone, 2);
         QCOMPARE(stand.Calls, (QStringList{"PowerOn", "Start crossload 300,1200,1500,2,0,200,50"}));
+    }
+
+    // Stopped at once (a runner's Ctrl+C): the run under way is stopped as its Stop button
+    // does, a live check's loads are taken off, and nothing after it starts.
+    void StoppedAtOnce_data()
+    {
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::addColumn<int>("atStep");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("stepsDone");
+        const QString fields = "300,1200,1500,2,0,200,50";
+        QTest::newRow("in a run") << QList<int>{int(TStepKind::PowerOn), int(TStepKind::CrossLoad), int(TStepKind::Noise),
+                                                int(TStepKind::PowerOff)}
+                                  << 2 << QStringList{"PowerOn", "Start crossload " + fields, "Stop crossload"}
+                                  << "Step 2 of 4 (crossload): stopped by SIGTERM" << 1;
+        QTest::newRow("in a live check") << QList<int>{int(TStepKind::PowerOn), int(TStepKind::LiveCheck), int(TStepKind::PowerOff)}
+                                         << 2
+                                         << QStringList{"PowerOn", "SetLoad 1 5", "SetLoad 4 10", "SetLoad 1 0", "SetLoad 4 0"}
+                                         << "Step 2 of 3 (live_check): stopped by SIGTERM" << 1;
+        QTest::newRow("switching on") << QList<int>{int(TStepKind::PowerOn), int(TStepKind::PowerOff)} << 1
+                                      << QStringList{"PowerOn"} << "Step 1 of 2 (power_on): stopped by SIGTERM" << 0;
+    }
+    void StoppedAtOnce()
+    {
+        QFETCH(QList<int>, kinds);
+        QFETCH(int, atStep);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
+        QFETCH(int, stepsDone);
+        TFakeStand stand;
+        Nominal(stand);
+        TTestPlan plan;
+        for (int k : kinds)
+            plan.Steps.push_back(Step(TStepKind(k), int(plan.Steps.size()) + 1));
+        const auto run = Execute(plan, stand, [atStep](TPlanExecutor& e, const TPlanProgress& p) {
+            if (p.Step == atStep)
+                e.StopNow("stopped by SIGTERM");
+        });
+        QCOMPARE(run->Result->End, TPlanEnd::Stopped);
+        QCOMPARE(run->Result->Message, message);
+        QCOMPARE(run->Result->StepsDone, stepsDone);
+        QCOMPARE(stand.Calls, calls);
+        QVERIFY(!run->Executor->Running());
     }
 
     void LiveReadings_data()

@@ -17,6 +17,7 @@
 #include "autotests/ResultFile.h"
 #include "autotests/ResultStore.h"
 #include "core/AppPaths.h"
+#include "core/ConsoleDialogs.h"
 #include "core/Conversions.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
@@ -79,24 +80,6 @@ const char* const UsageText =
     "every other file is still imported.\n";
 
 void Error(const QString& text) { std::fprintf(stderr, "tarvik-report: %s\n", qPrintable(text)); }
-
-// Nobody is there to answer a dialog: messages go to stderr, questions and choosers are
-// declined.
-class TConsoleDialogs final : public TDialogs {
-public:
-    void ShowMessage(const QString& text) override { Error(text); }
-    void ShowMessageBox(const QString& text, const QString&, TDialogIcon) override { Error(text); }
-    bool AskYesNo(const QString& text, const QString&, TDialogIcon) override
-    {
-        Error(text);
-        return false;
-    }
-    void ShowError(const QString& text, const QString&) override { Error(text); }
-    bool ChooseOpenFile(TFileDialog&) override { return false; }
-    bool ChooseSaveFile(TFileDialog&) override { return false; }
-    bool ChooseFolder(QString&) override { return false; }
-    bool ChooseColor(uint32_t&) override { return false; }
-};
 
 // What start-up prepares for judging and painting, with no window: the C locale for anything
 // Qt formats, the version, and the configuration of the program directory (the graphs'
@@ -399,7 +382,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     DropOffscreenNotices();
     QGuiApplication app(argc, argv);
-    TConsoleDialogs console;
+    TConsoleDialogs console(QStringLiteral("tarvik-report"));
     InstallDialogs(&console);
     QStringList args = app.arguments().mid(1);
     QString input, pdf, csv, json, settings;

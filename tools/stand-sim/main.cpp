@@ -39,6 +39,7 @@ const char* const Usage =
     "  --error CODE             report CODE in every ERR frame\n"
     "  --hangup-after-frames N  close the line after sending N frames\n"
     "  --hangup-after-seconds N close the line N seconds after start\n"
+    "  --record FILE            append every byte the program sends to FILE, as it comes\n"
     "  --seed N                 the same readings, delays and faults on every run with the\n"
     "                           same N (default: a new seed each run)\n"
     "  --rail-offset CH:VOLTS   add VOLTS (e.g. 1.5 or -0.4) to the readings of load channel\n"
@@ -73,6 +74,7 @@ bool ParseNumber(const char* text, long lo, long hi, long& out);
 
 struct TCommandLine {
     std::string Link;
+    std::string Record;
     long Baud = 115200;
     bool Unpaced = false;
     int PwrOkMs = -1;
@@ -138,6 +140,12 @@ int ParseCommandLine(int argc, char** argv, TCommandLine& cl)
                 return 2;
             }
             cl.Link = argv[++i];
+        } else if (arg == "--record") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::fprintf(stderr, "tarvik-stand-sim: --record needs a file\n");
+                return 2;
+            }
+            cl.Record = argv[++i];
         } else if (arg == "--baud") {
             if (!value(50, 100'000'000, n))
                 return 2;
@@ -223,6 +231,13 @@ int main(int argc, char** argv)
     const int parsed = ParseCommandLine(argc, argv, cl);
     if (parsed >= 0)
         return parsed;
+
+    // What the program sends, for a test to read while both run.
+    FILE* record = nullptr;
+    if (!cl.Record.empty() && !(record = std::fopen(cl.Record.c_str(), "ab"))) {
+        std::fprintf(stderr, "tarvik-stand-sim: cannot write %s: %s\n", cl.Record.c_str(), std::strerror(errno));
+        return 2;
+    }
 
     int master = -1, slave = -1;
     char device[4096] = {};
@@ -341,8 +356,13 @@ int main(int argc, char** argv)
         if (fd.revents & POLLIN) {
             char buffer[4096];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0)
+            if (n > 0) {
                 stand.Receive(QByteArray(buffer, static_cast<int>(n)));
+                if (record) {
+                    std::fwrite(buffer, 1, static_cast<size_t>(n), record);
+                    std::fflush(record);
+                }
+            }
         }
         if ((fd.revents & POLLOUT) && !out.isEmpty()) {
             const ssize_t n = ::write(master, out.constData(), static_cast<size_t>(out.size()));
