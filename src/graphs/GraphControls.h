@@ -66,7 +66,7 @@ struct TGraphControls {
     // The window's size and its two panels now.
     std::function<TGraphWindowSizes()> WindowSizes;
     // Gives the window this outer size (the window keeps itself on its screen).
-    std::function<void(int width, int height)> ResizeWindow;
+    std::function<void(int width, int height)> SizeWindowTo;
     // Repaints the whole window at once, before a painter starts on a new bitmap.
     std::function<void()> RepaintNow;
     // The front panel's auto-testing fields as they stand.

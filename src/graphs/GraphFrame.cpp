@@ -197,7 +197,7 @@ void FitWindowToGraph(int plotRight, int axisY, int imageNumber)
     const TGraphWindowSizes window = GraphControls.WindowSizes();
     const QSize size = GraphWindowSize(plotRight, axisY, window.RightPanelWidth, window.BottomPanelHeight);
     if (size.height() != window.Window.height() || size.width() != window.Window.width()) {
-        GraphControls.ResizeWindow(size.width(), size.height());
+        GraphControls.SizeWindowTo(size.width(), size.height());
         QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();

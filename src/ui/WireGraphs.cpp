@@ -50,7 +50,7 @@ void WireGraphs(TMForm& form)
     controls.WindowSizes = [window] {
         return TGraphWindowSizes{window->size(), window->RPanel->width(), window->BPanel->height()};
     };
-    controls.ResizeWindow = [window](int width, int height) { window->ResizeWindow(width, height); };
+    controls.SizeWindowTo = [window](int width, int height) { window->ResizeWindow(width, height); };
     controls.RepaintNow = [window] { window->repaint(); };
     controls.FrontPanel = [window] {
         TFrontPanelValues values;
