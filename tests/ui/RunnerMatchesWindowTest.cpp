@@ -1,8 +1,14 @@
 // The same unit, tested once from the window's Station page ("Run plan" for a scanned serial
 // number) and once by tarvik-run, on the same simulated stand started with the same seed: the
-// two JSON judgements hold the same items, each measured or not in both, with the same verdict,
-// and the same outcome. (The values themselves differ in their last digits: the simulator's
-// noise also moves with every poll it answers, and the two programs poll at their own moments.)
+// two JSON judgements agree item for item - name, units, value, limits, source, note, verdict
+// and outcome of every measurement, each phase's outcome, the overall outcome and its details,
+// the unit and the settings it was judged by. The simulator's readings follow from the seed and
+// the question asked, not from when it is asked, so the two programs see the same values even
+// though they poll at their own moments.
+//
+// Left out, because they differ between any two runs and say nothing about the unit: the
+// start and end times (of the run and of each phase), and the station's name, operator and
+// program version in the companion record, which belong to whoever ran it.
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -47,18 +54,33 @@ QByteArray ProductLimits()
 const QByteArray Settings = "[General]\r\nEFC_PFC_Test=1\r\n[Connection]\r\nPort=1\r\n"
                             "[PSU]\r\nVendor=Sim\r\nModel=SIM-500\r\nLimitsProfile=Simulated line product\r\n";
 
-// "phase/measurement measured|none verdict", and the outcome, of a JSON judgement.
+QString Compact(const QJsonValue& value)
+{
+    const QJsonDocument doc = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
+    return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+}
+
+// A JSON judgement as lines to compare, one per phase and one per measurement, without the
+// fields that belong to the moment or the person rather than to the unit.
 QStringList Items(const QByteArray& json)
 {
     const QJsonObject judgement = QJsonDocument::fromJson(json).object();
-    QStringList items{"outcome " + judgement.value("outcome").toString()};
-    for (const QJsonValue& phase : judgement.value("phases").toArray()) {
-        const QJsonObject measurements = phase.toObject().value("measurements").toObject();
-        for (auto it = measurements.begin(); it != measurements.end(); ++it) {
-            const QJsonObject m = it.value().toObject();
-            items << phase.toObject().value("name").toString() + '/' + it.key() + ' ' +
-                         (m.value("measured_value").isNull() ? "none " : "measured ") + m.value("verdict").toString();
-        }
+    QJsonObject metadata = judgement.value("metadata").toObject();
+    for (const char* personal : {"operator", "recorded_by_version"})
+        metadata.remove(personal);
+    QStringList items{"outcome " + judgement.value("outcome").toString(),
+                      "dut " + judgement.value("dut_id").toString(),
+                      "details " + Compact(judgement.value("outcome_details")),
+                      "metadata " + Compact(metadata)};
+    for (const QJsonValue& value : judgement.value("phases").toArray()) {
+        QJsonObject phase = value.toObject();
+        const QJsonObject measurements = phase.take("measurements").toObject();
+        phase.remove("start_time_millis");
+        phase.remove("end_time_millis");
+        const QString name = phase.value("name").toString();
+        items << name + ' ' + Compact(phase);
+        for (auto it = measurements.begin(); it != measurements.end(); ++it)
+            items << name + '/' + it.key() + ' ' + Compact(it.value());
     }
     return items;
 }
@@ -143,6 +165,7 @@ private slots:
 
         const QStringList window = Items(byWindow), run = Items(byRunner);
         QVERIFY(window.size() > 20);
+        QVERIFY(window.filter(QRegularExpression("\"measured_value\":-?[0-9]")).size() > 20);  // values, not only verdicts
         QCOMPARE(run, window);
         QCOMPARE(tool.exitCode(), window.first() == "outcome PASS" ? 0 : 1);
     }

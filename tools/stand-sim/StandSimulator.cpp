@@ -79,7 +79,7 @@ bool CarriesMeasurements(const QByteArray& name)
 TStandSimulator::TStandSimulator() : TStandSimulator(TOptions()) {}
 
 TStandSimulator::TStandSimulator(const TOptions& options)
-    : Options(options), Random(options.Seed), FaultRandom(options.Seed ^ 0x5eedu)
+    : Options(options), Delays(options.Seed), Random(options.Seed), FaultRandom(options.Seed ^ 0x5eedu)
 {
     LiveTemperatures = Temperatures(0.0, TGroupLoad());
     LiveFans = {0.0, 0.0};
@@ -93,6 +93,36 @@ double TStandSimulator::Uniform(double lo, double hi)
 double TStandSimulator::Jitter(double value, double relative, double absolute)
 {
     return value * (1.0 + Uniform(-relative, relative)) + Uniform(-absolute, absolute);
+}
+
+void TStandSimulator::DrawFor(std::initializer_list<uint32_t> what)
+{
+    // splitmix64 over the seed and the words of the question.
+    uint64_t h = Options.Seed;
+    const auto mix = [&h](uint64_t word) {
+        h += 0x9e3779b97f4a7c15ull + word;
+        uint64_t z = h;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        h = z ^ (z >> 31);
+    };
+    for (uint32_t word : what)
+        mix(word);
+    Random.seed(static_cast<uint32_t>(h ^ (h >> 32)));
+}
+
+void TStandSimulator::DrawForPoll()
+{
+    // A poll's answer follows the state of the supply and of the loads: the same state, the same
+    // readings, however often and whenever the program asks.
+    const uint32_t poll = 0x504f4c4cu;  // "POLL"
+    DrawFor({poll, PoweredOn ? 1u : 0u, static_cast<uint32_t>(LoadRatioHundredths),
+             static_cast<uint32_t>(Setpoints[0]), static_cast<uint32_t>(Setpoints[1]),
+             static_cast<uint32_t>(Setpoints[2]), static_cast<uint32_t>(Setpoints[3]),
+             static_cast<uint32_t>(Setpoints[4]), static_cast<uint32_t>(Setpoints[5]),
+             static_cast<uint32_t>(Setpoints[6]), static_cast<uint32_t>(Setpoints[7]),
+             static_cast<uint32_t>(Setpoints[8]), static_cast<uint32_t>(Setpoints[9]),
+             static_cast<uint32_t>(Setpoints[10])});
 }
 
 void TStandSimulator::Receive(const QByteArray& bytes)
@@ -133,11 +163,11 @@ void TStandSimulator::HandleFrame(const QByteArray& name, const QList<QByteArray
         AnswerPoll();
     } else if (name == "PN") {
         PoweredOn = true;
-        const int ms = Options.PwrOkOnMs >= 0 ? Options.PwrOkOnMs : static_cast<int>(Uniform(120, 401));
+        const int ms = Options.PwrOkOnMs >= 0 ? Options.PwrOkOnMs : static_cast<int>(120 + Delays() % 281);
         Answers.push_back(Frame("TN", {QByteArray::number(ms)}));
     } else if (name == "PF") {
         PoweredOn = false;
-        const int ms = Options.PwrOkOffMs >= 0 ? Options.PwrOkOffMs : static_cast<int>(Uniform(16, 31));
+        const int ms = Options.PwrOkOffMs >= 0 ? Options.PwrOkOffMs : static_cast<int>(16 + Delays() % 15);
         Answers.push_back(Frame("TF", {QByteArray::number(ms)}));
     } else if (name == "SC") {
         int channel = 0, amps = 0;
@@ -203,6 +233,7 @@ TGroupLoad TStandSimulator::LiveLoad() const
 
 void TStandSimulator::AnswerPoll()
 {
+    DrawForPoll();
     const TGroupLoad load = LiveLoad();
     const double standbyAmps = Setpoints[2];
     const double standbyFraction = standbyAmps / StandbyRatingA;
@@ -299,6 +330,8 @@ QByteArray TStandSimulator::StreamFrame(TStream& stream)
 
 QByteArray TStandSimulator::PointFrame(const TStream& stream, int n)
 {
+    // A point's jitter is its own: the polls answered between the points do not move it.
+    DrawFor({0x50544e54u /* "PTNT" */, static_cast<uint32_t>(stream.Kind), static_cast<uint32_t>(n)});
     QByteArray frame;
     switch (stream.Kind) {
     case TTestKind::CrossLoad: {

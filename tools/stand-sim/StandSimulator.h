@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <random>
@@ -101,10 +102,15 @@ private:
 
     double Uniform(double lo, double hi);
     double Jitter(double value, double relative, double absolute);
+    // Starts the measuring jitter afresh from the seed and what is being measured, so that a
+    // reading depends on the question alone, never on how many were asked before it.
+    void DrawFor(std::initializer_list<uint32_t> what);
+    void DrawForPoll();
     StandModel::TGroupLoad LiveLoad() const;
 
     TOptions Options;
-    std::mt19937 Random;       // measuring jitter and delays
+    std::mt19937 Delays;       // the PWR_OK delays, one after another
+    std::mt19937 Random;       // measuring jitter: reseeded by DrawFor before each poll and point
     std::mt19937 FaultRandom;  // where the faults strike, kept apart so faults do not change the readings
 
     QByteArray Input;
