@@ -748,6 +748,43 @@ private slots:
             QCOMPARE(PolledVolts(moved, channel), PolledVolts(plain, channel));
     }
 
+    // Under a seed a reading depends on what is asked, not on what was asked before it: the same
+    // load state answers a poll with the same rails however many polls came between, and a
+    // run's points are the same whether or not polls are answered while it streams.
+    void ReadingsDoNotDependOnThePollsBetween()
+    {
+        // Reads until `last` has come `times` times.
+        const auto talk = [](const QByteArray& requests, const QByteArray& last, int times) {
+            TSimProcess sim;
+            if (!sim.Start(QStringList{"--unpaced", "--seed", "11"}) || !sim.Open() || !sim.Send(requests))
+                return QList<TFrame>();
+            bool hungUp = false;
+            return Frames(sim.ReadUntil([&](const QByteArray& b) { return b.count(last) >= times; }, hungUp));
+        };
+        // Three polls: switched on and unloaded, loaded, unloaded again.
+        const QList<TFrame> polls = talk("!!!;#!PN;#!GV;#!SC;0;3;#!GV;#!SC;0;0;#!GV;#", "!ERR;0;#", 3);
+        QStringList railFrames;
+        for (const TFrame& f : polls)
+            if (f.Name() == "VC" && f.Field(0).toInt() <= 10)
+                railFrames << QString::fromLatin1(f.Text);
+        QCOMPARE(railFrames.size(), 33);
+        QCOMPARE(railFrames.mid(22, 11), railFrames.mid(0, 11));
+        QVERIFY(railFrames.mid(11, 11) != railFrames.mid(0, 11));
+
+        // A +5Vstb run alone, and the same run with polls answered while it streams.
+        const auto points = [](const QList<TFrame>& frames) {
+            QStringList texts;
+            for (const TFrame& f : frames)
+                if (f.Name() == "S")
+                    texts << QString::fromLatin1(f.Text);
+            return texts;
+        };
+        const QStringList alone = points(talk("!!!;#!STS;15;20;#", "!STE;#", 1));
+        const QStringList polled = points(talk("!!!;#!STS;15;20;#!GV;#!GV;#!GV;#", "!STE;#", 1));
+        QCOMPARE(alone.size(), 20);
+        QCOMPARE(polled, alone);
+    }
+
     void BadOptionsAreRefused_data()
     {
         QTest::addColumn<QStringList>("options");
