@@ -20,6 +20,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "SimulatedProduct.h"
 #include "ResultFileBytes.h"
 #include "TestRegistry.h"
 #include "config/Calibration.h"
@@ -57,15 +58,6 @@ const QByteArray LinePlan = "[Plan]\r\nName=Short line check\r\n"
                             "l_max_power=100\r\npsu_type=0\r\nTimeout=600\r\n"
                             "[Step6]\r\nKind=standby\r\npower_5vstb=15\r\nsteps=20\r\nTimeout=600\r\n"
                             "[Step7]\r\nKind=power_off\r\n";
-
-// The simulated product's own limits: its rails are looser and noisier than ATX allows.
-QByteArray SimulatedProductLimits()
-{
-    QByteArray profile = "[Profile]\r\nName=Simulated line product\r\nRequired=crossload,noise,efficiency\r\n";
-    for (const char* rail : {"+3.3V", "+5V", "+5Vstb", "+12V1", "+12V2", "+12V3", "+12V4", "+12V5", "+12V6", "+12V7", "+12V8"})
-        profile += QByteArray("[") + rail + "]\r\nTolerancePlus=8\r\nToleranceMinus=8\r\nRipple=300\r\n";
-    return profile;
-}
 
 const QByteArray Settings = "[General]\r\nEFC_PFC_Test=1\r\n[Connection]\r\nPort=1\r\n[Station]\r\nStation=Line 3\r\n"
                             "[PSU]\r\nVendor=Sim\r\nModel=SIM-500\r\nLimitsProfile=Simulated line product\r\n";
@@ -137,7 +129,7 @@ private slots:
         // A copy of the program: beside it lie its settings, dev/COM1, archive/ and results.db.
         QVERIFY(::link(TARVIK_RUN, QFile::encodeName(Program()).constData()) == 0 || QFile::copy(TARVIK_RUN, Program()));
         QVERIFY(WriteFile(Path("settings.ini"), Settings));
-        QVERIFY(WriteFile(Path("limits/Simulated line product.ini"), SimulatedProductLimits()));
+        QVERIFY(WriteFile(Path("limits/Simulated line product.ini"), SimulatedProductLimits("crossload,noise,efficiency")));
         QVERIFY(WriteFile(Path("plans/short.ini"), LinePlan));
     }
     void cleanup()

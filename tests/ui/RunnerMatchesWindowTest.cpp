@@ -26,6 +26,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "SimulatedProduct.h"
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 #include "core/ProgramState.h"
@@ -42,14 +43,6 @@ const QByteArray LinePlan = "[Plan]\r\nName=Short line check\r\n"
                             "l_max_power=100\r\npsu_type=0\r\nTimeout=300\r\n"
                             "[Step5]\r\nKind=standby\r\npower_5vstb=15\r\nsteps=20\r\nTimeout=300\r\n"
                             "[Step6]\r\nKind=power_off\r\n";
-
-QByteArray ProductLimits()
-{
-    QByteArray profile = "[Profile]\r\nName=Simulated line product\r\nRequired=crossload,efficiency\r\n";
-    for (const char* rail : {"+3.3V", "+5V", "+5Vstb", "+12V1", "+12V2", "+12V3", "+12V4", "+12V5", "+12V6", "+12V7", "+12V8"})
-        profile += QByteArray("[") + rail + "]\r\nTolerancePlus=8\r\nToleranceMinus=8\r\nRipple=300\r\n";
-    return profile;
-}
 
 const QByteArray Settings = "[General]\r\nEFC_PFC_Test=1\r\n[Connection]\r\nPort=1\r\n"
                             "[PSU]\r\nVendor=Sim\r\nModel=SIM-500\r\nLimitsProfile=Simulated line product\r\n";
@@ -129,7 +122,7 @@ private slots:
         Fixture->WriteFile("settings.ini", Settings);
         QDir().mkpath(Fixture->Path("limits"));
         QDir().mkpath(Fixture->Path("plans"));
-        Fixture->WriteFile("limits/Simulated line product.ini", ProductLimits());
+        Fixture->WriteFile("limits/Simulated line product.ini", SimulatedProductLimits("crossload,efficiency"));
         Fixture->WriteFile("plans/short.ini", LinePlan);
 
         // The window: the Station page, a scanned serial number.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "SimulatedProduct.h"
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 #include "core/AppSettings.h"
@@ -41,15 +42,6 @@ const QByteArray LinePlan = "[Plan]\r\nName=Short line check\r\n"
                             "l_max_power=100\r\npsu_type=0\r\nTimeout=300\r\n"
                             "[Step6]\r\nKind=standby\r\npower_5vstb=15\r\nsteps=20\r\nTimeout=300\r\n"
                             "[Step7]\r\nKind=power_off\r\n";
-
-// The simulated product's own limits: its rails are looser and noisier than ATX allows.
-QByteArray SimulatedProductLimits()
-{
-    QByteArray profile = "[Profile]\r\nName=Simulated line product\r\nRequired=crossload,noise,efficiency\r\n";
-    for (const char* rail : {"+3.3V", "+5V", "+5Vstb", "+12V1", "+12V2", "+12V3", "+12V4", "+12V5", "+12V6", "+12V7", "+12V8"})
-        profile += QByteArray("[") + rail + "]\r\nTolerancePlus=8\r\nToleranceMinus=8\r\nRipple=300\r\n";
-    return profile;
-}
 
 const QByteArray Settings = "[General]\r\nEFC_PFC_Test=1\r\n[PSU]\r\nVendor=Sim\r\nModel=SIM-500\r\n"
                             "LimitsProfile=Simulated line product\r\n";
@@ -90,7 +82,7 @@ class StationPageEndToEndTest : public QObject {
         Fixture->WriteFile("settings.ini", Settings);
         QDir().mkpath(Fixture->Path("plans"));
         QDir().mkpath(Fixture->Path("limits"));
-        Fixture->WriteFile("limits/Simulated line product.ini", SimulatedProductLimits());
+        Fixture->WriteFile("limits/Simulated line product.ini", SimulatedProductLimits("crossload,noise,efficiency"));
         Fixture->WriteFile("plans/short.ini", LinePlan);
         TMForm& form = Fixture->Open();
         auto* page = form.findChild<TStationPage*>();
