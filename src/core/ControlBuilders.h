@@ -10,6 +10,8 @@
 #include <QSlider>
 #include <QString>
 
+#include "core/Controls.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -53,11 +55,7 @@ void SetBackground(QWidget* widget, int red, int green, int blue);
 void SetTextColor(QWidget* widget, int red, int green, int blue);
 void SetTextColor(QWidget* widget, const QColor& color);
 
-// The status colours of the whole program: green for good states ("Connected", "PASS",
-// "Status: ON"), red for "FAIL" and error identifiers, black for neutral ones.
-inline const QColor GoodColor(0, 128, 0);
-inline const QColor BadColor(255, 0, 0);
-inline const QColor NeutralColor(0, 0, 0);
+// The status colours GoodColor, BadColor and NeutralColor are in core/Controls.h.
 
 // A label that takes the width of its text whenever the text is set through it, the way the
 // front panel's labels behave: a left-aligned one keeps its left edge, a right-aligned one

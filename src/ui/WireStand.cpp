@@ -23,6 +23,7 @@
 #include "monitor/MonitorControls.h"
 #include "monitor/MonitorFrames.h"
 #include "monitor/TransientResponse.h"
+#include "ui/ControlHandles.h"
 #include "ui/MainForm.h"
 #include "ui/PaintPacer.h"
 #include "ui/Widgets.h"
