@@ -27,7 +27,7 @@
 #include "config/SettingsFile.h"
 #include "core/Definitions.h"
 #include "results/ResultsDb.h"
-#include "results/ResultsWindow.h"
+#include "ui/ResultsWindow.h"
 
 namespace {
 const char* const Rails[] = {"+3.3V", "+5V", "+12V1", "+12V2", "+12V3", "+12V4", "-12V", "+5Vsb",

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>

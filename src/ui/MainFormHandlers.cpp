@@ -31,7 +31,7 @@
 #include "monitor/TransientResponse.h"
 #include "report/CsvExport.h"
 #include "report/TestReport.h"
-#include "results/ResultsWindow.h"
+#include "ui/ResultsWindow.h"
 #include "ui/AboutForm.h"
 #include "ui/MainForm.h"
 #include "ui/Startup.h"

@@ -31,7 +31,7 @@
 #include "core/AppSettings.h"
 #include "core/AppPaths.h"
 #include "results/ResultsDb.h"
-#include "results/ResultsWindow.h"
+#include "ui/ResultsWindow.h"
 #include "results/UnitCompare.h"
 #include "graphs/GraphCanvas.h"
 #include "graphs/GraphFrame.h"

@@ -1,4 +1,4 @@
-#include "results/ResultsWindow.h"
+#include "ui/ResultsWindow.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
