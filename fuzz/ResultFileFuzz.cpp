@@ -156,11 +156,11 @@ void CheckRead(const TInputFile& file)
                       QStringLiteral("DUT text %1 differs from the file").arg(t));
         }
         for (int n = 1; n <= LoadChannelCount; ++n)
-            FUZZ_CHECK(LoadBarTable[n]->maximum() == dut.MaxCurrent[n], "a load bar kept its old range");
+            FUZZ_CHECK(Bench->Form->PSUCBar[n]->maximum() == dut.MaxCurrent[n], "a load bar kept its old range");
     } else if (anyBlock) {
         FUZZ_CHECK(SameDut(dut, TDutDescription{}), "the DUT description was not cleared without its block");
         for (int n = 1; n <= LoadChannelCount; ++n)
-            FUZZ_CHECK(LoadBarTable[n]->maximum() == 0, "a load bar kept its old range");
+            FUZZ_CHECK(Bench->Form->PSUCBar[n]->maximum() == 0, "a load bar kept its old range");
     } else {
         FUZZ_CHECK(SameDut(dut, MarkerDut()), "the DUT description changed without its block");
     }

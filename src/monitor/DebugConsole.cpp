@@ -1,20 +1,18 @@
 #include "monitor/DebugConsole.h"
 
-#include <QLineEdit>
-
 #include "link/Connection.h"
 #include "monitor/MonitorControls.h"
 
 void bDebugReceiveClick()
 {
     if (MonitorControls.DebugReceiveEdit)
-        ProcessReceivedText(MonitorControls.DebugReceiveEdit->text());
+        ProcessReceivedText(MonitorControls.DebugReceiveEdit->Text());
 }
 
 void bDebugSendClick()
 {
     if (MonitorControls.DebugSendEdit)
-        SendCommand(MonitorControls.DebugSendEdit->text());
+        SendCommand(MonitorControls.DebugSendEdit->Text());
 }
 
 void AdvGlowButton1Click() { ClearDebugMemo(); }

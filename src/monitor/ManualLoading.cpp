@@ -1,10 +1,5 @@
 #include "monitor/ManualLoading.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QSignalBlocker>
-#include <QSlider>
-
 #include "core/AppSettings.h"
 #include "config/AutoTestFields.h"
 #include "core/Conversions.h"
@@ -27,13 +22,10 @@ int MaxCurrent(int channel) { return AppSettings.DutDescription.MaxCurrent[chann
 // moved-bar rule runs when the position really changed.
 void PlaceBar(int channel, int position)
 {
-    QSlider* bar = LoadBarTable[channel];
-    const int before = bar->value();
-    {
-        const QSignalBlocker quiet(bar);
-        bar->setValue(position);
-    }
-    if (bar->value() != before)
+    TBarControl* bar = LoadBarTable[channel];
+    const int before = bar->Value();
+    bar->SetValue(position);
+    if (bar->Value() != before)
         LoadBarChange(channel);
 }
 
@@ -79,56 +71,52 @@ QString EstimatedPowerText(int channel, int amps)
 
 void LoadBarChange(int channel)
 {
-    QSlider* bar = LoadBarTable[channel];
-    const auto candidate = static_cast<uint8_t>(MaxCurrent(channel) - bar->value());
+    TBarControl* bar = LoadBarTable[channel];
+    const auto candidate = static_cast<uint8_t>(MaxCurrent(channel) - bar->Value());
     if (LoadPowerCheck(candidate, channel)) {
-        LoadEditTable[channel]->setText(QString::number(candidate));
+        LoadEditTable[channel]->SetText(QString::number(candidate));
         LoadSettings[channel] = candidate;
     } else {
         // Springs back to the setting in force; that position changes nothing.
-        const QSignalBlocker quiet(bar);
-        bar->setValue(MaxCurrent(channel) - LoadSettings[channel]);
+        bar->SetValue(MaxCurrent(channel) - LoadSettings[channel]);
     }
-    EstPowerLabelTable[channel]->setText(EstimatedPowerText(channel, LoadSettings[channel]));
+    EstPowerLabelTable[channel]->SetText(EstimatedPowerText(channel, LoadSettings[channel]));
 }
 
 void LoadEditEnter(int channel)
 {
-    QLineEdit* edit = LoadEditTable[channel];
+    TTextControl* edit = LoadEditTable[channel];
     // A value typed above 255 wraps, as the stand's one-byte setpoint does.
-    const auto value = static_cast<uint8_t>(StrToInt(edit->text()));
+    const auto value = static_cast<uint8_t>(StrToInt(edit->Text()));
     if (LoadPowerCheck(value, channel))
         PlaceBar(channel, MaxCurrent(channel) - value);
     else
-        edit->setText(QString::number(LoadSettings[channel]));
+        edit->SetText(QString::number(LoadSettings[channel]));
 }
 
 void RefreshLoadControls()
 {
     for (int n = 1; n <= LoadChannelCount; ++n) {
-        QSlider* bar = LoadBarTable[n];
+        TBarControl* bar = LoadBarTable[n];
         if (!bar) {
             // No window: the settings alone keep to the new maximum.
             if (LoadSettings[n] > MaxCurrent(n))
                 LoadSettings[n] = static_cast<uint8_t>(MaxCurrent(n));
             continue;
         }
-        const int before = bar->value();
+        const int before = bar->Value();
         // A setting above a lowered maximum is capped whatever the bar did: a bar already at its
         // top does not move, and "Set" must never send more than the unit is rated for. Less
         // current never breaks a power limit that the old setting kept.
         const bool capped = LoadSettings[n] > MaxCurrent(n);
         if (capped)
             LoadSettings[n] = static_cast<uint8_t>(MaxCurrent(n));
-        {
-            // A new range alone changes no setting; only the final position counts.
-            const QSignalBlocker quiet(bar);
-            bar->setRange(0, MaxCurrent(n));
-            bar->setValue(MaxCurrent(n) - LoadSettings[n]);
-        }
-        if (capped || bar->value() != before)
+        // A new range alone changes no setting; only the final position counts.
+        bar->SetRange(0, MaxCurrent(n));
+        bar->SetValue(MaxCurrent(n) - LoadSettings[n]);
+        if (capped || bar->Value() != before)
             LoadBarChange(n);
-        LoadEditTable[n]->setText(QString::number(LoadSettings[n]));
+        LoadEditTable[n]->SetText(QString::number(LoadSettings[n]));
     }
 }
 

@@ -1,11 +1,9 @@
 #include "monitor/MeasurementDisplay.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 
 #include "core/AppSettings.h"
-#include "core/ControlBuilders.h"
+#include "core/Controls.h"
 #include "core/Conversions.h"
 #include "core/Definitions.h"
 #include "core/ProgramState.h"
@@ -20,17 +18,17 @@ void UpdateChannelDisplay(int r)
     const TChannelReadings& readings = ChannelReadings;
     float voltage = 0;
     if (r == 13) {
-        form.StandbyAuxLabel->setText(QStringLiteral("5Vstb voltage: ") + FormatVolts(readings.VoltageStandbyAux));
+        form.StandbyAuxLabel->SetText(QStringLiteral("5Vstb voltage: ") + FormatVolts(readings.VoltageStandbyAux));
         return;
     }
     if (r == 12) {
         voltage = readings.VoltageMinus12;
-        form.Minus12Label->setText(QStringLiteral("-12V voltage: -") + FormatVolts(voltage));
+        form.Minus12Label->SetText(QStringLiteral("-12V voltage: -") + FormatVolts(voltage));
     } else {
         voltage = readings.Voltage[r];
     }
     // The sign goes in front of whatever the format gives, also for a negative value.
-    FrontVoltageLabelTable[r]->setText((r == 12 ? QStringLiteral("-") : QStringLiteral("+")) + FormatVolts(voltage) +
+    FrontVoltageLabelTable[r]->SetText((r == 12 ? QStringLiteral("-") : QStringLiteral("+")) + FormatVolts(voltage) +
                                        QStringLiteral("DC"));
 
     if (r <= LoadChannelCount) {
@@ -38,17 +36,17 @@ void UpdateChannelDisplay(int r)
         const float power = current * voltage;
         const uint16_t noiseLevel = readings.NoiseLevel[r];
         const uint16_t noiseFrequency = readings.NoiseFrequency[r];
-        CurrentLabelTable[r]->setText(FormatAmps(current));
-        VoltageLabelTable[r]->setText(FormatVolts(voltage));
-        PowerLabelTable[r]->setText(FormatFixed(power, 7, 2) + QStringLiteral(" W"));
-        NoiseLevelLabelTable[r]->setText(QString::number(noiseLevel) + QStringLiteral(" mV"));
-        NoiseFreqLabelTable[r]->setText(QString::number(noiseFrequency) + QStringLiteral(" kHz"));
-        FrontCurrentLabelTable[r]->setText(FormatAmps(current) + QStringLiteral("DC"));
-        FrontNoiseLevelLabelTable[r]->setText(QString::number(noiseLevel) + QStringLiteral(" mV"));
-        FrontNoiseFreqLabelTable[r]->setText(QString::number(noiseFrequency) + QStringLiteral(" kHz"));
+        CurrentLabelTable[r]->SetText(FormatAmps(current));
+        VoltageLabelTable[r]->SetText(FormatVolts(voltage));
+        PowerLabelTable[r]->SetText(FormatFixed(power, 7, 2) + QStringLiteral(" W"));
+        NoiseLevelLabelTable[r]->SetText(QString::number(noiseLevel) + QStringLiteral(" mV"));
+        NoiseFreqLabelTable[r]->SetText(QString::number(noiseFrequency) + QStringLiteral(" kHz"));
+        FrontCurrentLabelTable[r]->SetText(FormatAmps(current) + QStringLiteral("DC"));
+        FrontNoiseLevelLabelTable[r]->SetText(QString::number(noiseLevel) + QStringLiteral(" mV"));
+        FrontNoiseFreqLabelTable[r]->SetText(QString::number(noiseFrequency) + QStringLiteral(" kHz"));
         const float nominal = NominalVoltage[r];
         const float deviation = (voltage - nominal) / nominal * 100.0f;
-        FrontDeviationLabelTable[r]->setText((deviation >= 0 ? QStringLiteral("+") : QString()) +
+        FrontDeviationLabelTable[r]->SetText((deviation >= 0 ? QStringLiteral("+") : QString()) +
                                              FormatFixed(deviation, 7, 1) + u'%');
         EvaluateChannel(r, noiseLevel, current, voltage);
     }
@@ -68,11 +66,11 @@ void EvaluateChannel(int r, uint16_t noiseLevel, float current, float voltage)
 
 void SetPassMark(int r, bool pass)
 {
-    for (QLabel* label : {PassLabelTable[r], FrontPassLabelTable[r]}) {
+    for (TTextControl* label : {PassLabelTable[r], FrontPassLabelTable[r]}) {
         if (!label)
             continue;
-        label->setText(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
-        SetTextColor(label, pass ? GoodColor : BadColor);
+        label->SetText(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
+        label->SetTextColor(pass ? GoodColor : BadColor);
     }
 }
 
@@ -99,13 +97,13 @@ void UpdatePowerSummary()
     double input = 0;
     if (TryStrToFloat(readings.AcPowerText, input) && input != 0)
         efficiency = total / input * 100.0;
-    const IndexedArray<QLabel*, 1, 4>& labels = MonitorControls.PowerSummaryLabels;
+    const IndexedArray<TTextControl*, 1, 4>& labels = MonitorControls.PowerSummaryLabels;
     if (!labels[1])
         return;
-    labels[1]->setText(QStringLiteral("Low voltage power: ") + QString::number(RoundUp(low)) + QStringLiteral(" W"));
-    labels[2]->setText(QStringLiteral("High voltage power: ") + QString::number(RoundUp(high)) + QStringLiteral(" W"));
-    labels[3]->setText(QStringLiteral("Total power: ") + QString::number(RoundUp(total)) + QStringLiteral(" W"));
-    labels[4]->setText(QStringLiteral("Efficiency: ") + FormatFixed(efficiency, 7, 2) + QStringLiteral(" %"));
+    labels[1]->SetText(QStringLiteral("Low voltage power: ") + QString::number(RoundUp(low)) + QStringLiteral(" W"));
+    labels[2]->SetText(QStringLiteral("High voltage power: ") + QString::number(RoundUp(high)) + QStringLiteral(" W"));
+    labels[3]->SetText(QStringLiteral("Total power: ") + QString::number(RoundUp(total)) + QStringLiteral(" W"));
+    labels[4]->SetText(QStringLiteral("Efficiency: ") + FormatFixed(efficiency, 7, 2) + QStringLiteral(" %"));
 }
 
 void ShowHardwareReport(const TParsedCommand& p)
@@ -113,8 +111,8 @@ void ShowHardwareReport(const TParsedCommand& p)
     const TMonitorControls& form = MonitorControls;
     StandIdentified = true;
     if (form.ConnectButton) {
-        form.ConnectButton->setEnabled(false);
-        form.DisconnectButton->setEnabled(true);
+        form.ConnectButton->SetEnabled(false);
+        form.DisconnectButton->SetEnabled(true);
         form.PollTimer->setInterval(AppSettings.GVTimeout);
         // A polling interval of 0 (a hand-edited settings.ini) means no polling: a 0 ms timer
         // would fire on every pass of the event loop and flood the stand with requests.
@@ -122,17 +120,17 @@ void ShowHardwareReport(const TParsedCommand& p)
             form.PollTimer->start();
         else
             form.PollTimer->stop();
-        form.ConnectInfoLabel->setText(QStringLiteral("Connected"));
-        SetTextColor(form.ConnectInfoLabel, GoodColor);
+        form.ConnectInfoLabel->SetText(QStringLiteral("Connected"));
+        form.ConnectInfoLabel->SetTextColor(GoodColor);
     }
     ChannelReadings.HardwareReport = {p.Params[0], p.Params[1], p.Params[2], p.Params[3], p.Params[4]};
     if (!form.HwInfoMfg)
         return;
-    form.HwInfoMfg->setText(QStringLiteral("MFG: ") + p.Params[0]);
-    form.HwInfoBoardId->setText(QStringLiteral("Board ID: ") + p.Params[1]);
-    form.HwInfoFirmware->setText(QStringLiteral("Firmware: ") + p.Params[2]);
-    form.HwInfoCalibrated->setText(QStringLiteral("Calibrated: ") + p.Params[3]);
-    form.HwInfoModelId->setText(QStringLiteral("Model ID: ") + p.Params[4]);
+    form.HwInfoMfg->SetText(QStringLiteral("MFG: ") + p.Params[0]);
+    form.HwInfoBoardId->SetText(QStringLiteral("Board ID: ") + p.Params[1]);
+    form.HwInfoFirmware->SetText(QStringLiteral("Firmware: ") + p.Params[2]);
+    form.HwInfoCalibrated->SetText(QStringLiteral("Calibrated: ") + p.Params[3]);
+    form.HwInfoModelId->SetText(QStringLiteral("Model ID: ") + p.Params[4]);
 }
 
 void ShowErrorStatus(const TParsedCommand& p)
@@ -142,14 +140,14 @@ void ShowErrorStatus(const TParsedCommand& p)
     if (!form.ErrorLabel)
         return;
     if (code == 0) {
-        form.ErrorLabel->setText(QStringLiteral("No errors"));
-        SetTextColor(form.ErrorLabel, GoodColor);
-        form.FrontPanelErrorPanel->setText(QStringLiteral("Status: No errors"));
+        form.ErrorLabel->SetText(QStringLiteral("No errors"));
+        form.ErrorLabel->SetTextColor(GoodColor);
+        form.FrontPanelErrorPanel->SetText(QStringLiteral("Status: No errors"));
     } else {
         const TDeviceError error = LookupDeviceError(code);
-        form.ErrorLabel->setText(error.Identifier);
-        SetTextColor(form.ErrorLabel, BadColor);
-        form.FrontPanelErrorPanel->setText(QStringLiteral("Status: ") + error.Description);
+        form.ErrorLabel->SetText(error.Identifier);
+        form.ErrorLabel->SetTextColor(BadColor);
+        form.FrontPanelErrorPanel->SetText(QStringLiteral("Status: ") + error.Description);
     }
-    SetTextColor(form.FrontPanelErrorPanel, form.ErrorLabel->palette().color(QPalette::WindowText));
+    form.FrontPanelErrorPanel->SetTextColor(form.ErrorLabel->TextColor());
 }

@@ -1,9 +1,8 @@
 #include "monitor/PowerControl.h"
 
-#include <QLabel>
 #include <QTimer>
 
-#include "core/ControlBuilders.h"
+#include "core/Controls.h"
 #include "core/ProgramState.h"
 #include "link/CommandSet.h"
 #include "link/Connection.h"
@@ -30,15 +29,15 @@ void ReportDutOn(int milliseconds)
     ChannelReadings.PwrOkOnReported = true;
     if (t <= PwrOkLimitMs) {
         if (form.PsuStatusLabel) {
-            form.PsuStatusLabel->setText(QStringLiteral("Status: ON"));
-            SetTextColor(form.PsuStatusLabel, GoodColor);
+            form.PsuStatusLabel->SetText(QStringLiteral("Status: ON"));
+            form.PsuStatusLabel->SetTextColor(GoodColor);
         }
         PsuOnSeconds = 0;
         if (form.OnTimeTimer)
             form.OnTimeTimer->start();
     }
     if (form.PwrOnLabel)
-        form.PwrOnLabel->setText(QStringLiteral("PWR_OK ON, ms: ") + QString::number(t));
+        form.PwrOnLabel->SetText(QStringLiteral("PWR_OK ON, ms: ") + QString::number(t));
 }
 
 void ReportDutOff(int milliseconds)
@@ -49,10 +48,10 @@ void ReportDutOff(int milliseconds)
     ChannelReadings.PwrOkOffReported = true;
     if (!form.PsuStatusLabel)
         return;
-    form.PsuStatusLabel->setText(QStringLiteral("Status: OFF"));
-    SetTextColor(form.PsuStatusLabel, NeutralColor);
+    form.PsuStatusLabel->SetText(QStringLiteral("Status: OFF"));
+    form.PsuStatusLabel->SetTextColor(NeutralColor);
     form.OnTimeTimer->stop();
-    form.PwrOffLabel->setText(QStringLiteral("PWR_OK OFF, ms: ") + QString::number(t));
+    form.PwrOffLabel->SetText(QStringLiteral("PWR_OK OFF, ms: ") + QString::number(t));
 }
 
 QString FormatOnTime(unsigned seconds)
@@ -68,5 +67,5 @@ void OnTimeTick()
 {
     ++PsuOnSeconds;
     if (MonitorControls.OnTimeLabel)
-        MonitorControls.OnTimeLabel->setText(FormatOnTime(PsuOnSeconds));
+        MonitorControls.OnTimeLabel->SetText(FormatOnTime(PsuOnSeconds));
 }

@@ -1,9 +1,5 @@
 #include "monitor/TransientResponse.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-
 #include "core/AppSettings.h"
 #include "core/Conversions.h"
 #include "monitor/MonitorControls.h"
@@ -11,25 +7,25 @@
 void ChannelListChange()
 {
     const TMonitorControls& form = MonitorControls;
-    const int index = form.ChannelList ? form.ChannelList->currentIndex() : -1;
+    const int index = form.ChannelList ? form.ChannelList->CurrentIndex() : -1;
     if (index < 0)
         return;
     const TTransientParam& params = AppSettings.TransientParams[index + 1];
-    form.TransientCurrentEdit->setText(QString::number(params.current));
-    form.TransientIntervalEdit->setText(QString::number(params.interval));
-    form.TransientEnable->setChecked(params.enabled);
+    form.TransientCurrentEdit->SetText(QString::number(params.current));
+    form.TransientIntervalEdit->SetText(QString::number(params.interval));
+    form.TransientEnable->SetChecked(params.enabled);
 }
 
 void bApplyTRClick()
 {
     const TMonitorControls& form = MonitorControls;
-    const int index = form.ChannelList ? form.ChannelList->currentIndex() : -1;
+    const int index = form.ChannelList ? form.ChannelList->CurrentIndex() : -1;
     if (index < 0)
         return;
     TTransientParam& params = AppSettings.TransientParams[index + 1];
-    if (!form.TransientCurrentEdit->text().isEmpty())
-        params.current = static_cast<uint8_t>(StrToInt(form.TransientCurrentEdit->text()));
-    if (!form.TransientIntervalEdit->text().isEmpty())
-        params.interval = static_cast<uint16_t>(StrToInt(form.TransientIntervalEdit->text()));
-    params.enabled = form.TransientEnable->isChecked();
+    if (!form.TransientCurrentEdit->Text().isEmpty())
+        params.current = static_cast<uint8_t>(StrToInt(form.TransientCurrentEdit->Text()));
+    if (!form.TransientIntervalEdit->Text().isEmpty())
+        params.interval = static_cast<uint16_t>(StrToInt(form.TransientIntervalEdit->Text()));
+    params.enabled = form.TransientEnable->Checked();
 }

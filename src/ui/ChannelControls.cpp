@@ -9,6 +9,7 @@
 #include "core/Definitions.h"
 #include "core/Errors.h"
 #include "graphs/GraphImage.h"
+#include "ui/ControlHandles.h"
 #include "ui/Widgets.h"
 
 namespace {
@@ -51,14 +52,39 @@ private:
     QHash<QString, QObject*> ByName;  // nullptr: the name is used more than once
 };
 
-template <typename Control, int First, int Last>
-void Fill(IndexedArray<Control*, First, Last>& table, const TControlIndex& controls, int n, const QString& prefix,
-          const QString& suffix, bool tag)
+// The control of the name, tagged with n when asked.
+template <typename Control>
+Control* Named(const TControlIndex& controls, int n, const QString& prefix, const QString& suffix, bool tag)
 {
     Control* control = controls.Find<Control>(prefix + QString::number(n) + suffix);
     if (tag)
         control->setProperty("Tag", n);
-    table[n] = control;
+    return control;
+}
+
+template <typename Control, int First, int Last>
+void Fill(IndexedArray<Control*, First, Last>& table, const TControlIndex& controls, int n, const QString& prefix,
+          const QString& suffix, bool tag)
+{
+    table[n] = Named<Control>(controls, n, prefix, suffix, tag);
+}
+
+// The monitor's tables hold a handle of the control (ui/ControlHandles.h); the control itself
+// is returned for the window's own settings.
+template <typename Control, int First, int Last>
+Control* FillText(IndexedArray<TTextControl*, First, Last>& table, const TControlIndex& controls, int n,
+                  const QString& prefix, const QString& suffix, bool tag)
+{
+    Control* control = Named<Control>(controls, n, prefix, suffix, tag);
+    table[n] = TextHandle(control);
+    return control;
+}
+
+template <int First, int Last>
+void FillBar(IndexedArray<TBarControl*, First, Last>& table, const TControlIndex& controls, int n,
+             const QString& prefix, const QString& suffix, bool tag)
+{
+    table[n] = BarHandle(Named<QSlider>(controls, n, prefix, suffix, tag));
 }
 
 } // namespace
@@ -88,38 +114,49 @@ void BuildChannelControls(QWidget& window)
 {
     const TControlIndex controls(window);
     for (int n = 1; n <= LoadChannelCount; ++n) {
-        Fill(LoadEditTable, controls, n, QStringLiteral("PSUC"), QStringLiteral("Edit"), true);
-        Fill(LoadBarTable, controls, n, QStringLiteral("PSUC"), QStringLiteral("Bar"), true);
-        Fill(CurrentLabelTable, controls, n, QStringLiteral("C"), QStringLiteral("Sensor"), true);
-        Fill(VoltageLabelTable, controls, n, QStringLiteral("V"), QStringLiteral("Sensor"), true);
-        Fill(PowerLabelTable, controls, n, QStringLiteral("P"), QStringLiteral("Sensor"), true);
-        Fill(EstPowerLabelTable, controls, n, QStringLiteral("EstPower"), QString(), true);
-        Fill(NoiseLevelLabelTable, controls, n, QStringLiteral("NL"), QStringLiteral("Sensor"), true);
-        Fill(NoiseFreqLabelTable, controls, n, QStringLiteral("NF"), QStringLiteral("Sensor"), true);
-        Fill(PassLabelTable, controls, n, QStringLiteral("CP"), QStringLiteral("Status"), true);
+        FillText<QLineEdit>(LoadEditTable, controls, n, QStringLiteral("PSUC"), QStringLiteral("Edit"), true);
+        FillBar(LoadBarTable, controls, n, QStringLiteral("PSUC"), QStringLiteral("Bar"), true);
+        FillText<QLabel>(CurrentLabelTable, controls, n, QStringLiteral("C"), QStringLiteral("Sensor"), true);
+        FillText<QLabel>(VoltageLabelTable, controls, n, QStringLiteral("V"), QStringLiteral("Sensor"), true);
+        FillText<QLabel>(PowerLabelTable, controls, n, QStringLiteral("P"), QStringLiteral("Sensor"), true);
+        FillText<QLabel>(EstPowerLabelTable, controls, n, QStringLiteral("EstPower"), QString(), true);
+        FillText<QLabel>(NoiseLevelLabelTable, controls, n, QStringLiteral("NL"), QStringLiteral("Sensor"), true);
+        FillText<QLabel>(NoiseFreqLabelTable, controls, n, QStringLiteral("NF"), QStringLiteral("Sensor"), true);
+        FillText<QLabel>(PassLabelTable, controls, n, QStringLiteral("CP"), QStringLiteral("Status"), true);
     }
+    // The front panel's own labels, by channel, for what the window sets itself below.
+    IndexedArray<QLabel*, 1, 12> pass{};
+    IndexedArray<TAutoSizeLabel*, 1, 12> deviations{};
+    IndexedArray<QLabel*, 1, 12> current{};
+    IndexedArray<QLabel*, 1, 12> noiseLevel{};
+    IndexedArray<QLabel*, 1, 12> noiseFreq{};
     for (int n = 1; n <= MeasuredChannelCount; ++n) {
-        Fill(FrontVoltageLabelTable, controls, n, QStringLiteral("FPV"), QStringLiteral("Sensor"), false);
-        Fill(FrontCurrentLabelTable, controls, n, QStringLiteral("FPC"), QStringLiteral("Sensor"), false);
-        Fill(FrontNoiseLevelLabelTable, controls, n, QStringLiteral("FPNL"), QStringLiteral("Sensor"), false);
-        Fill(FrontNoiseFreqLabelTable, controls, n, QStringLiteral("FPNF"), QStringLiteral("Sensor"), false);
-        Fill(FrontDeviationLabelTable, controls, n, QStringLiteral("FPVD"), QStringLiteral("Sensor"), false);
-        Fill(FrontPassLabelTable, controls, n, QStringLiteral("FPCP"), QStringLiteral("Status"), false);
-        FrontDeviationLabelTable[n]->setText(QString());
-        FrontPassLabelTable[n]->clear();
+        FillText<QLabel>(FrontVoltageLabelTable, controls, n, QStringLiteral("FPV"), QStringLiteral("Sensor"), false);
+        current[n] = FillText<QLabel>(FrontCurrentLabelTable, controls, n, QStringLiteral("FPC"),
+                                      QStringLiteral("Sensor"), false);
+        noiseLevel[n] = FillText<QLabel>(FrontNoiseLevelLabelTable, controls, n, QStringLiteral("FPNL"),
+                                         QStringLiteral("Sensor"), false);
+        noiseFreq[n] = FillText<QLabel>(FrontNoiseFreqLabelTable, controls, n, QStringLiteral("FPNF"),
+                                        QStringLiteral("Sensor"), false);
+        deviations[n] = FillText<TAutoSizeLabel>(FrontDeviationLabelTable, controls, n, QStringLiteral("FPVD"),
+                                                 QStringLiteral("Sensor"), false);
+        pass[n] = FillText<QLabel>(FrontPassLabelTable, controls, n, QStringLiteral("FPCP"), QStringLiteral("Status"),
+                                   false);
+        TAutoSizeLabel* deviation = deviations[n];
+        deviation->setText(QString());
+        pass[n]->clear();
         // The deviation reads right-aligned against this edge, clear of the verdict beside it,
         // and stays whole inside its tile however wide it gets ("-100.0%" when a rail gives
         // nothing): a text wider than the room left of the edge is drawn smaller.
-        TAutoSizeLabel* deviation = FrontDeviationLabelTable[n];
         deviation->move(DeviationRightEdge, deviation->y());
         deviation->SetLeftLimit(DeviationLeftLimit);
     }
     // The -12V channel shows only its voltage.
-    FrontPassLabelTable[12]->hide();
-    FrontDeviationLabelTable[12]->hide();
-    FrontCurrentLabelTable[12]->hide();
-    FrontNoiseLevelLabelTable[12]->hide();
-    FrontNoiseFreqLabelTable[12]->hide();
+    pass[12]->hide();
+    deviations[12]->hide();
+    current[12]->hide();
+    noiseLevel[12]->hide();
+    noiseFreq[12]->hide();
 
     for (int n = 1; n <= 26; ++n)
         Fill(GraphImages, controls, n, QStringLiteral("Image"), QString(), true);

@@ -15,7 +15,8 @@ class QSlider;
 class QWidget;
 
 // The load, reading and verdict tables of the manual-loading page and the front panel are the
-// monitor's (monitor/MonitorControls.h); they are filled here with the rest.
+// monitor's (monitor/MonitorControls.h); they are filled here with the rest, each entry a
+// handle of its control (ui/ControlHandles.h).
 
 // The 26 graph images, "Image" n, are the graphs' table GraphImages (graphs/GraphControls.h),
 // filled here with the rest.

@@ -85,31 +85,32 @@ void WireLink(TMForm& form)
 void WireMonitor(TMForm& form)
 {
     TMonitorControls& c = MonitorControls;
-    c.ConnectButton = form.bConnect;
-    c.DisconnectButton = form.bDisconnect;
-    c.ConnectInfoLabel = form.ConnectInfoLabel;
-    c.ErrorLabel = form.ErrorLabel;
+    c.ConnectButton = TextHandle(form.bConnect);
+    c.DisconnectButton = TextHandle(form.bDisconnect);
+    c.ConnectInfoLabel = TextHandle(form.ConnectInfoLabel);
+    c.ErrorLabel = TextHandle(form.ErrorLabel);
     c.PollTimer = form.GVTimer;
-    c.PsuStatusLabel = form.PSUStatusLabel;
-    c.PwrOnLabel = form.PWRONLabel;
-    c.PwrOffLabel = form.PWROFFLabel;
-    c.OnTimeLabel = form.TimerLabel;
+    c.PsuStatusLabel = TextHandle(form.PSUStatusLabel);
+    c.PwrOnLabel = TextHandle(form.PWRONLabel);
+    c.PwrOffLabel = TextHandle(form.PWROFFLabel);
+    c.OnTimeLabel = TextHandle(form.TimerLabel);
     c.OnTimeTimer = form.PSUOnTimer;
-    c.PowerSummaryLabels = {{form.PSUpower1Label, form.PSUpower2Label, form.PSUpower3Label, form.PSUpower4Label}};
-    c.FrontPanelErrorPanel = form.FrontPanelErrorPanel;
-    c.HwInfoMfg = form.HwInfoMFG;
-    c.HwInfoBoardId = form.HwInfoBoardId;
-    c.HwInfoFirmware = form.HwInfoFirmware;
-    c.HwInfoCalibrated = form.HwInfoCalibrated;
-    c.HwInfoModelId = form.HwInfoModelId;
-    c.Minus12Label = form.AuxSensor1;
-    c.StandbyAuxLabel = form.AuxSensor2;
-    c.ChannelList = form.ChannelList;
-    c.TransientCurrentEdit = form.TRCEdit;
-    c.TransientIntervalEdit = form.TRIEdit;
-    c.TransientEnable = form.cbTREnable;
-    c.DebugReceiveEdit = form.DebugEdit1;
-    c.DebugSendEdit = form.DebugEdit2;
+    c.PowerSummaryLabels = {{TextHandle(form.PSUpower1Label), TextHandle(form.PSUpower2Label),
+                             TextHandle(form.PSUpower3Label), TextHandle(form.PSUpower4Label)}};
+    c.FrontPanelErrorPanel = TextHandle(form.FrontPanelErrorPanel);
+    c.HwInfoMfg = TextHandle(form.HwInfoMFG);
+    c.HwInfoBoardId = TextHandle(form.HwInfoBoardId);
+    c.HwInfoFirmware = TextHandle(form.HwInfoFirmware);
+    c.HwInfoCalibrated = TextHandle(form.HwInfoCalibrated);
+    c.HwInfoModelId = TextHandle(form.HwInfoModelId);
+    c.Minus12Label = TextHandle(form.AuxSensor1);
+    c.StandbyAuxLabel = TextHandle(form.AuxSensor2);
+    c.ChannelList = ChoiceHandle(form.ChannelList);
+    c.TransientCurrentEdit = TextHandle(form.TRCEdit);
+    c.TransientIntervalEdit = TextHandle(form.TRIEdit);
+    c.TransientEnable = CheckHandle(form.cbTREnable);
+    c.DebugReceiveEdit = TextHandle(form.DebugEdit1);
+    c.DebugSendEdit = TextHandle(form.DebugEdit2);
     RegisterMonitorFrameHandlers();
 }
 
@@ -146,10 +147,10 @@ void ShowOptions(TMForm& form)
     form.BlockAC->setVisible(AppSettings.EfcPfcTest);
 
     for (int n = 1; n <= LoadChannelCount; ++n) {
-        NoiseLevelLabelTable[n]->setVisible(AppSettings.ExtendedAdc);
-        NoiseFreqLabelTable[n]->setVisible(AppSettings.ExtendedAdc);
-        FrontNoiseLevelLabelTable[n]->setVisible(AppSettings.ExtendedAdc);
-        FrontNoiseFreqLabelTable[n]->setVisible(AppSettings.ExtendedAdc);
+        form.NLSensor[n]->setVisible(AppSettings.ExtendedAdc);
+        form.NFSensor[n]->setVisible(AppSettings.ExtendedAdc);
+        form.FPNLSensor[n]->setVisible(AppSettings.ExtendedAdc);
+        form.FPNFSensor[n]->setVisible(AppSettings.ExtendedAdc);
     }
 
     SetBackground(form.CHGB[1], AppSettings.GUIColor[1]);

@@ -27,7 +27,7 @@ QStringList Marks()
 {
     QStringList marks;
     for (int n = 1; n <= 11; ++n)
-        marks << PassLabelTable[n]->text();
+        marks << PassLabelTable[n]->Text();
     return marks;
 }
 } // namespace

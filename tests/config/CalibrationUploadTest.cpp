@@ -178,7 +178,7 @@ private slots:
         // Waiting in the port when Calibrate is pressed: only the upload's waits can take it in.
         Stand->Write("!VC;0;3.3;1;0;0;#");
         dialog.bCalibrate->click();
-        QCOMPARE(FrontVoltageLabelTable[1]->text(), QString("+3.300 VDC"));
+        QCOMPARE(FrontVoltageLabelTable[1]->Text(), QString("+3.300 VDC"));
         QCOMPARE(Frames(Stand->ReadFor(300)).size(), 28);
         Fixture->CloseDialog();
         form.bDisconnect->click();

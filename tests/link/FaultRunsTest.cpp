@@ -156,7 +156,7 @@ private slots:
             if (frame.startsWith("!VC")) {
                 QCOMPARE(ChannelReadings.Voltage[4], 12.034f);
                 QCOMPARE(ChannelReadings.NoiseFrequency[4], uint16_t(110));
-                QCOMPARE(FrontVoltageLabelTable[4]->text(), QString("+12.034 VDC"));
+                QCOMPARE(FrontVoltageLabelTable[4]->Text(), QString("+12.034 VDC"));
             } else if (frame.startsWith("!G")) {
                 QCOMPARE(ResultStore.CrossLoadGrid[11][2][2].voltage, 11.5f);
                 QCOMPARE(ResultStore.CrossLoadGrid[11][2][2].current, 21.0f);
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(Fixture->Dialogs.Calls.isEmpty());
         QVERIFY(Connected && StandIdentified && !CrossLoadRunning);
         QCOMPARE(form->ErrorLabel->text(), QString("ERR_OTP"));
-        QCOMPARE(FrontVoltageLabelTable[4]->text(), QString("+12.345 VDC"));
+        QCOMPARE(FrontVoltageLabelTable[4]->Text(), QString("+12.345 VDC"));
         QCOMPARE(ChannelReadings.NoiseFrequency[4], uint16_t(111));
         QVERIFY(ReceiveBuffer.isEmpty());
         QVERIFY(form->bATStart->isEnabled() && !form->bATStop->isEnabled());

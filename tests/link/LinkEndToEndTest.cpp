@@ -125,13 +125,13 @@ private slots:
             return;
         TMForm& form = *Fixture->Window();
         Stand->Write("!VC;3;12.034;4.5;35;110;#!VC;0;3.1;1;0;0;#!ERR;30;#!TN;450;#");
-        QTRY_COMPARE_WITH_TIMEOUT(FrontVoltageLabelTable[4]->text(), QString("+12.034 VDC"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(FrontVoltageLabelTable[4]->Text(), QString("+12.034 VDC"), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(form.PWRONLabel->text(), QString("PWR_OK ON, ms: 450"), 2000);
-        QCOMPARE(FrontDeviationLabelTable[4]->text(), QString("+0.3%"));
-        QCOMPARE(FrontPassLabelTable[4]->text(), QString("PASS"));
-        QCOMPARE(TextColor(FrontPassLabelTable[4]), Green);
-        QCOMPARE(FrontPassLabelTable[1]->text(), QString("FAIL"));
-        QCOMPARE(TextColor(FrontPassLabelTable[1]), Red);
+        QCOMPARE(FrontDeviationLabelTable[4]->Text(), QString("+0.3%"));
+        QCOMPARE(FrontPassLabelTable[4]->Text(), QString("PASS"));
+        QCOMPARE(FrontPassLabelTable[4]->TextColor(), Green);
+        QCOMPARE(FrontPassLabelTable[1]->Text(), QString("FAIL"));
+        QCOMPARE(FrontPassLabelTable[1]->TextColor(), Red);
         QCOMPARE(form.ErrorLabel->text(), QString("ERR_OTP"));
         QCOMPARE(TextColor(form.ErrorLabel), Red);
         QCOMPARE(form.PSUStatusLabel->text(), QString("Status: ON"));
@@ -184,7 +184,7 @@ private slots:
                                             TDialogIcon::Error)});
         QCOMPARE(sentMeanwhile, QByteArray());
         // After OK the reading that came meanwhile is shown and polling goes on.
-        QTRY_COMPARE_WITH_TIMEOUT(FrontVoltageLabelTable[4]->text(), QString("+12.500 VDC"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(FrontVoltageLabelTable[4]->Text(), QString("+12.500 VDC"), 2000);
         QVERIFY(Stand->ReadUntil("!GV;#!GV;#", 2000).contains("!GV;#!GV;#"));
         QVERIFY(Connected && form.COM->IsOpen());
     }
@@ -273,7 +273,7 @@ private slots:
                  (QStringList{"Received: !AT;#!VC;0;3.3;1;0;0;#!VC;1;5", "Executed: !AT;#",
                               "Executed: !VC;0;3.3;1;0;0;#", "Received: ;1;0;0;#!ATE;#", "Executed: !VC;1;5;1;0;0;#",
                               "Executed: !ATE;#"}));
-        QCOMPARE(FrontVoltageLabelTable[2]->text(), QString("+5.000 VDC"));
+        QCOMPARE(FrontVoltageLabelTable[2]->Text(), QString("+5.000 VDC"));
     }
 
     void AConnectWhileALossWaitsKeepsTheNewLine()
@@ -335,7 +335,7 @@ private slots:
             return;
         TMForm& form = *Fixture->Window();
         Stand->Write("!VC;0;3.3;1;0;0;#");
-        QTRY_COMPARE_WITH_TIMEOUT(FrontVoltageLabelTable[1]->text(), QString("+3.300 VDC"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(FrontVoltageLabelTable[1]->Text(), QString("+3.300 VDC"), 2000);
         Stand->ReadFor(100);
         Fixture->Dialogs.AnswerYesNo(true);
         form.close();
@@ -422,9 +422,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form.ErrorLabel->text(), error, 5000);
         QCOMPARE(TextColor(form.ErrorLabel), error == "No errors" ? Green : Red);
         // Readings reach the front panel in the display's formats.
-        QTRY_VERIFY_WITH_TIMEOUT(FrontVoltageLabelTable[4]->text().contains(QRegularExpression("^\\+1[12]\\.\\d{3} VDC$")),
+        QTRY_VERIFY_WITH_TIMEOUT(FrontVoltageLabelTable[4]->Text().contains(QRegularExpression("^\\+1[12]\\.\\d{3} VDC$")),
                                  5000);
-        QVERIFY(FrontDeviationLabelTable[4]->text().contains(QRegularExpression("^[+-]\\d+\\.\\d%$")));
+        QVERIFY(FrontDeviationLabelTable[4]->Text().contains(QRegularExpression("^[+-]\\d+\\.\\d%$")));
         form.bDisconnect->click();
         simulator.terminate();
         QVERIFY(simulator.waitForFinished(5000));
@@ -488,7 +488,7 @@ private slots:
         TMForm& form = Fixture->Open();
         form.bConnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(StandIdentified, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(FrontVoltageLabelTable[4]->text() != "0 VDC", 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(FrontVoltageLabelTable[4]->Text() != "0 VDC", 5000);
         form.bPSUON->click();
         QTRY_COMPARE_WITH_TIMEOUT(form.PSUStatusLabel->text(), QString("Status: ON"), 5000);
         // The cross-load run streams all 12000 points and ends with the start button back.

@@ -114,7 +114,7 @@ private slots:
             Stand->Write("!VC;0;3.3;1;0;0;#!VC;3;12");
             QTRY_VERIFY_WITH_TIMEOUT(!ReceiveBuffer.isEmpty(), 2000);
             Stand->HangUp();
-            kept = [] { QCOMPARE(FrontVoltageLabelTable[1]->text(), QString("+3.300 VDC")); };
+            kept = [] { QCOMPARE(FrontVoltageLabelTable[1]->Text(), QString("+3.300 VDC")); };
         } else if (moment == "KHX" || moment == "Noise" || moment == "PFC") {
             // The run's graph is on show: it is painted with the points that came.
             QTabWidget* pages = moment == "KHX" ? form.KHX_GPC : moment == "Noise" ? form.Noise_GPC : form.Eff_GPC;
@@ -179,7 +179,7 @@ private slots:
                                                           "upload: %1 of 28 registers were written.").arg(sent)
                                                 : QString("The connection to COM1 was lost during \"SET ALL 1A LOAD\": "
                                                           "%1 of 11 load currents were sent.").arg(sent))};
-            kept = [] { QCOMPARE(FrontVoltageLabelTable[1]->text(), QString("+3.250 VDC")); };
+            kept = [] { QCOMPARE(FrontVoltageLabelTable[1]->Text(), QString("+3.250 VDC")); };
         } else if (moment == "dialog") {
             // "Start KHX" with a field empty: the operator reads "Incorrect values!" while the
             // stand sends a reading and the line goes.
@@ -196,7 +196,7 @@ private slots:
             Fixture->Dialogs.WhileShown = nullptr;
             form.ATEdit[3]->setText("1400");
             expected.prepend(DescribeDialog("Message", ApplicationTitle(), "Incorrect values!"));
-            kept = [] { QCOMPARE(FrontVoltageLabelTable[1]->text(), QString("+3.400 VDC")); };
+            kept = [] { QCOMPARE(FrontVoltageLabelTable[1]->Text(), QString("+3.400 VDC")); };
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(!Connected, 5000);

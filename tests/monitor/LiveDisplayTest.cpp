@@ -70,8 +70,8 @@ private slots:
     // one is always painted, also when no other frame follows it.
     void TheLastReadingOfAStreamIsPainted()
     {
-        Fixture->Open();
-        QLabel* label = FrontVoltageLabelTable[1];
+        TMForm& form = Fixture->Open();
+        QLabel* label = form.FPVSensor[1];
         QStringList painted;
         TEventRecorder recorder(label, QEvent::Paint, [&] { painted << label->text(); });
         QString chunk;
@@ -86,8 +86,8 @@ private slots:
     // is made once it has waited its longest, not only when the line goes quiet.
     void ReadingsThatNeverPauseArePaintedAlongTheWay()
     {
-        Fixture->Open();
-        QLabel* label = FrontVoltageLabelTable[1];
+        TMForm& form = Fixture->Open();
+        QLabel* label = form.FPVSensor[1];
         QStringList painted;
         TEventRecorder recorder(label, QEvent::Paint, [&] { painted << label->text(); });
         const int frames = 150;
@@ -160,32 +160,32 @@ private slots:
         QFETCH(QString, front);
         QFETCH(QString, loading);
         Fixture->WriteFile("settings.ini", extended24 ? "[General]\r\nExtended_ADC=24\r\n" : "");
-        Fixture->Open();
+        TMForm& form = Fixture->Open();
         Receive(frame);
         const int n = channel;
-        QCOMPARE(QStringList({FrontVoltageLabelTable[n]->text(), FrontCurrentLabelTable[n]->text(),
-                              FrontDeviationLabelTable[n]->text(), FrontPassLabelTable[n]->text()})
+        QCOMPARE(QStringList({form.FPVSensor[n]->text(), form.FPCSensor[n]->text(),
+                              form.FPVDSensor[n]->text(), form.FPCPStatus[n]->text()})
                      .join('|'),
                  front);
-        QCOMPARE(QStringList({VoltageLabelTable[n]->text(), CurrentLabelTable[n]->text(), PowerLabelTable[n]->text(),
-                              NoiseLevelLabelTable[n]->text(), NoiseFreqLabelTable[n]->text(), PassLabelTable[n]->text()})
+        QCOMPARE(QStringList({form.VSensor[n]->text(), form.CSensor[n]->text(), form.PSensor[n]->text(),
+                              form.NLSensor[n]->text(), form.NFSensor[n]->text(), form.CPStatus[n]->text()})
                      .join('|'),
                  loading);
-        const QColor verdict = PassLabelTable[n]->text() == "PASS" ? Green : Red;
-        QCOMPARE(TextColor(PassLabelTable[n]), verdict);
-        QCOMPARE(TextColor(FrontPassLabelTable[n]), verdict);
+        const QColor verdict = form.CPStatus[n]->text() == "PASS" ? Green : Red;
+        QCOMPARE(TextColor(form.CPStatus[n]), verdict);
+        QCOMPARE(TextColor(form.FPCPStatus[n]), verdict);
     }
 
     void EveryLimitItselfPasses()
     {
-        Fixture->Open();
+        TMForm& form = Fixture->Open();
         // Defaults of +3.3V: 3.135 .. 3.465 V, 30 A, 50 mV.
         Receive("!VC;0;3.135;30;50;0;#");
-        QCOMPARE(PassLabelTable[1]->text(), QString("PASS"));
+        QCOMPARE(form.CPStatus[1]->text(), QString("PASS"));
         Receive("!VC;0;3.465;30;50;0;#");
-        QCOMPARE(PassLabelTable[1]->text(), QString("PASS"));
+        QCOMPARE(form.CPStatus[1]->text(), QString("PASS"));
         Receive("!VC;0;3.4651;30;50;0;#");
-        QCOMPARE(PassLabelTable[1]->text(), QString("FAIL"));
+        QCOMPARE(form.CPStatus[1]->text(), QString("FAIL"));
     }
 
     void TheAuxiliaryReadings()
@@ -193,10 +193,10 @@ private slots:
         TMForm& form = Fixture->Open();
         Receive("!VC;11;11.95;#");
         QCOMPARE(form.AuxSensor1->text(), QString("-12V voltage: -11.950 V"));
-        QCOMPARE(FrontVoltageLabelTable[12]->text(), QString("-11.950 VDC"));
+        QCOMPARE(form.FPVSensor[12]->text(), QString("-11.950 VDC"));
         QCOMPARE(form.PSUpower3Label->text(), QString("Total power: 0 W"));
         for (int n = 1; n <= 11; ++n)
-            QVERIFY(PassLabelTable[n]->text() == "PASS");  // untouched design text
+            QVERIFY(form.CPStatus[n]->text() == "PASS");  // untouched design text
         Receive("!VC;12;5.02;#");
         QCOMPARE(form.AuxSensor2->text(), QString("5Vstb voltage: 5.020 V"));
         // An index outside 0..12 changes nothing and is still executed.
@@ -232,11 +232,11 @@ private slots:
         Receive("!VC;3;12;7.5;0;0;#!MVC;230;1;50;n/a;#!VC;4;12;2;0;0;#");
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{ErrorBox("'n/a' is not a valid floating point value.")});
         QCOMPARE(form.ACPLabel->text(), QString("Power: n/a W"));
-        QCOMPARE(VoltageLabelTable[5]->text(), QString("0 V"));  // the rest of that chunk was dropped
+        QCOMPARE(form.VSensor[5]->text(), QString("0 V"));  // the rest of that chunk was dropped
         // Later readings go on with the AC power unknown: no dialog, no efficiency.
         Receive("!VC;3;12;7.5;0;0;#!VC;4;12;2;0;0;#");
         QVERIFY(Fixture->Dialogs.Calls.isEmpty());
-        QCOMPARE(VoltageLabelTable[5]->text(), QString("12.000 V"));
+        QCOMPARE(form.VSensor[5]->text(), QString("12.000 V"));
         QCOMPARE(form.PSUpower2Label->text(), QString("High voltage power: 114 W"));
         QCOMPARE(form.PSUpower4Label->text(), QString("Efficiency: 0.00 %"));
         // The next numeric AC power brings the efficiency back.
@@ -330,7 +330,7 @@ private slots:
         TMForm& form = Fixture->Open();
         form.DebugEdit1->setText("!VC;0;3.31;1.0;12;50;#");
         form.bDebugReceive->click();
-        QCOMPARE(FrontVoltageLabelTable[1]->text(), QString("+3.310 VDC"));
+        QCOMPARE(form.FPVSensor[1]->text(), QString("+3.310 VDC"));
         QCOMPARE(form.DebugEdit1->text(), QString("!VC;0;3.31;1.0;12;50;#"));  // kept for a repeat
         form.DebugEdit1->clear();
         form.bDebugReceive->click();

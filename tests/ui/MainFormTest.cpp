@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <optional>
+#include <type_traits>
 
 #include "TestRegistry.h"
 #include "WindowFixture.h"
@@ -27,18 +28,31 @@ namespace {
 
 QColor TextColor(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
 
-// Every control of the channel tables is the control of its name, with the channel as tag
-// where the table says so.
-template <typename Control, int First, int Last>
-void CheckTable(const IndexedArray<Control*, First, Last>& table, TMForm& form, const QString& pattern, bool tagged)
+// The control an entry of a table stands for: the entry itself, or the widget a handle
+// (ui/ControlHandles.h) is a child of.
+template <typename Entry>
+QObject* Shown(Entry* entry)
+{
+    if constexpr (std::is_base_of_v<QObject, Entry>)
+        return entry;
+    else
+        return dynamic_cast<QObject*>(entry)->parent();
+}
+
+// Every entry of the channel tables is the control of its name (or a handle of it), with the
+// channel as tag where the table says so.
+template <typename Entry, int First, int Last>
+void CheckTable(const IndexedArray<Entry*, First, Last>& table, TMForm& form, const QString& pattern, bool tagged)
 {
     for (int n = First; n <= Last; ++n) {
         const QString name = pattern.arg(n);
         QVERIFY2(table[n] != nullptr, qPrintable(name));
-        QCOMPARE(table[n]->objectName(), name);
-        QCOMPARE(table[n], form.findChild<Control*>(name));
+        QObject* control = Shown(table[n]);
+        QVERIFY2(control != nullptr, qPrintable(name));
+        QCOMPARE(control->objectName(), name);
+        QCOMPARE(control, form.findChild<QWidget*>(name));
         if (tagged)
-            QCOMPARE(Tag(table[n]), n);
+            QCOMPARE(Tag(control), n);
     }
 }
 
@@ -117,17 +131,17 @@ private slots:
         QCOMPARE(form.Eff_GPC->currentIndex(), 0);
         QCOMPARE(form.Noise_GPC->currentIndex(), 0);
         for (int n = 1; n <= 12; ++n) {
-            QCOMPARE(FrontDeviationLabelTable[n]->text(), QString());
-            QCOMPARE(FrontPassLabelTable[n]->text(), QString());
-            QCOMPARE(FrontDeviationLabelTable[n]->x(), 65);
-            QVERIFY(!FrontVoltageLabelTable[n]->isHidden());
+            QCOMPARE(form.FPVDSensor[n]->text(), QString());
+            QCOMPARE(form.FPCPStatus[n]->text(), QString());
+            QCOMPARE(form.FPVDSensor[n]->x(), 65);
+            QVERIFY(!form.FPVSensor[n]->isHidden());
         }
         // The -12V panel shows only its voltage.
-        QVERIFY(FrontPassLabelTable[12]->isHidden());
-        QVERIFY(FrontDeviationLabelTable[12]->isHidden());
-        QVERIFY(FrontCurrentLabelTable[12]->isHidden());
-        QVERIFY(FrontNoiseLevelLabelTable[12]->isHidden());
-        QVERIFY(FrontNoiseFreqLabelTable[12]->isHidden());
+        QVERIFY(form.FPCPStatus[12]->isHidden());
+        QVERIFY(form.FPVDSensor[12]->isHidden());
+        QVERIFY(form.FPCSensor[12]->isHidden());
+        QVERIFY(form.FPNLSensor[12]->isHidden());
+        QVERIFY(form.FPNFSensor[12]->isHidden());
         QStringList channels;
         for (int i = 0; i < form.ChannelList->count(); ++i)
             channels << form.ChannelList->itemText(i);
@@ -200,8 +214,8 @@ private slots:
         QCOMPARE(form.PC->indexOf(form.Tab5VStb), 5);  // hidden tabs keep their indices
         QVERIFY(form.BlockAC->isHidden());
         for (int n = 1; n <= 11; ++n) {
-            QVERIFY(NoiseLevelLabelTable[n]->isHidden() && NoiseFreqLabelTable[n]->isHidden());
-            QVERIFY(FrontNoiseLevelLabelTable[n]->isHidden() && FrontNoiseFreqLabelTable[n]->isHidden());
+            QVERIFY(form.NLSensor[n]->isHidden() && form.NFSensor[n]->isHidden());
+            QVERIFY(form.FPNLSensor[n]->isHidden() && form.FPNFSensor[n]->isHidden());
         }
         // The transient-response fields show channel 1's empty record, replacing "5000".
         QCOMPARE(form.TRCEdit->text(), QString("0"));
@@ -237,10 +251,10 @@ private slots:
         QCOMPARE(form.PC->isTabVisible(form.PC->indexOf(form.TabEfficiency)), efficiency);
         QCOMPARE(!form.BlockAC->isHidden(), efficiency);
         for (int n = 1; n <= 11; ++n) {
-            QCOMPARE(!NoiseLevelLabelTable[n]->isHidden(), noise);
-            QCOMPARE(!FrontNoiseFreqLabelTable[n]->isHidden(), noise);
+            QCOMPARE(!form.NLSensor[n]->isHidden(), noise);
+            QCOMPARE(!form.FPNFSensor[n]->isHidden(), noise);
         }
-        QVERIFY(FrontNoiseLevelLabelTable[12]->isHidden());
+        QVERIFY(form.FPNLSensor[12]->isHidden());
     }
 
     void NumberFieldsTakeOnlyDigits()
