@@ -1,18 +1,14 @@
 #pragma once
-// What the configuration writes and reads in the window: the parent of the settings dialog,
-// the front panel's seven auto-testing fields, and the acts by which the window follows the
-// configuration (ApplySettings). The window fills the record while it builds itself and
+// What the configuration writes and reads in the window: the front panel's seven
+// auto-testing fields, and the acts by which the window follows the configuration
+// (ApplySettings). The window fills the record while it builds itself and
 // empties it when it goes. Without a window the fields are kept as plain texts here
 // (config/AutoTestFields.h) and the acts are skipped.
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <functional>
 
 struct TConfigControls {
-    // The window the settings dialog opens over (none: a window of its own).
-    QPointer<QWidget> DialogParent;
     // The text of auto-testing field n (1..7, ATEdit1..ATEdit7), and writing it.
     std::function<QString(int)> FieldText;
     std::function<void(int, const QString&)> ShowFieldText;

@@ -1,9 +1,9 @@
 #pragma once
 // DUT profile files: INI files whose [PSU] section describes one power supply model (the same
-// section as in settings.ini, so either can be loaded as the other). The PSU Info page of the
-// settings dialog loads them into its fields and saves its fields to them (the dialog's
-// bLoadPSUClick and bSavePSUClick live in DutProfile.cpp); the description in use changes
-// only at the dialog's OK.
+// section as in settings.ini, so either can be loaded as the other; config/SettingsFile.h reads
+// and writes the section). The PSU Info page of the settings dialog (ui/SettingsForm.h) loads
+// them into its fields and saves its fields to them under ProfileFileName; the description in
+// use changes only at the dialog's OK.
 
 #include <QString>
 

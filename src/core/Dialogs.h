@@ -1,8 +1,10 @@
 #pragma once
 // The one road from the program to the user's dialogs: message boxes, the quit question, the
-// standard error dialog, the file dialogs and the colour chooser. The program installs the Qt
-// implementation; the tests install a recorder that answers from a script. Nothing else in the
-// code opens a QMessageBox, QFileDialog or QColorDialog.
+// standard error dialog, the file dialogs and the colour chooser. The window program installs
+// Qt's dialogs (ui/WindowDialogs.h), the tools without a window their console dialogs
+// (core/ConsoleDialogs.h), the tests a recorder that answers from a script; with nothing
+// installed the console dialogs under the program's name answer. Nothing else in the code
+// opens a QMessageBox, QFileDialog or QColorDialog.
 
 #include <QString>
 #include <cstdint>
@@ -41,9 +43,10 @@ public:
     virtual bool ChooseColor(uint32_t& color) = 0;
 };
 
-// The dialogs in use: the Qt implementation unless a test has installed its own.
+// The dialogs in use: those installed, otherwise the console dialogs (every message a line on
+// stderr, "PROGRAM: text", every question and chooser declined).
 TDialogs& Dialogs();
-// Installs `dialogs` (not owned); nullptr returns to the Qt implementation.
+// Installs `dialogs` (not owned); nullptr returns to the console dialogs.
 void InstallDialogs(TDialogs* dialogs);
 
 // The application title: the program file's name without its extension.

@@ -17,7 +17,7 @@
 #include "autotests/RunControl.h"
 #include "autotests/RunProgress.h"
 #include "autotests/StandbyTest.h"
-#include "config/SettingsForm.h"
+#include "ui/SettingsForm.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
 #include "graphs/GraphPages.h"
@@ -112,7 +112,7 @@ void TMForm::ConnectHandlers()
     on(mExportCsv, &QAction::triggered, ExportCsvClick);
     on(mExportReport, &QAction::triggered, ExportReportClick);
     connect(mExit, &QAction::triggered, this, [this] { mExitClick(); });
-    connect(mSettings, &QAction::triggered, this, [] { GuardEvent([] { ShowSettingsDialog(); }); });
+    connect(mSettings, &QAction::triggered, this, [this] { GuardEvent([this] { ShowSettingsDialog(this); }); });
     connect(mAbout, &QAction::triggered, this, [this] { GuardEvent([this] { mAboutClick(); }); });
     connect(findChild<QAction*>(QStringLiteral("mResults")), &QAction::triggered, this,
             [this] { GuardEvent([this] { ShowResultsWindow(this); }); });

@@ -160,10 +160,9 @@ void ShowOptions(TMForm& form)
         SetBackground(form.CHGB[n], AppSettings.GUIColor[3]);
 }
 
-void WireConfig(TMForm& form)
+void WireConfig(TMForm&)
 {
     TConfigControls& config = ConfigControls;
-    config.DialogParent = &form;
     config.FieldText = [](int n) { return MForm ? MForm->ATEdit[n]->text() : QString(); };
     config.ShowFieldText = [](int n, const QString& text) {
         if (MForm)

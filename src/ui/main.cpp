@@ -10,9 +10,11 @@
 #include <cstring>
 
 #include "core/AppPaths.h"
+#include "core/Dialogs.h"
 #include "core/ProgramState.h"
 #include "core/Fonts.h"
 #include "ui/MainForm.h"
+#include "ui/WindowDialogs.h"
 
 namespace {
 
@@ -80,6 +82,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("example.tarvik.Tarvik"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tarvik")));
+    // From here on every message and question is a dialog on the screen.
+    InstallDialogs(&WindowDialogs());
     // First start in the user's folders: make them and copy the shipped defaults in.
     for (const QString& problem : PrepareUserFolders())
         std::fprintf(stderr, "tarvik: %s\n", qPrintable(problem));

@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "WindowFixture.h"
-#include "config/ColorList.h"
+#include "ui/ColorList.h"
 #include "config/IniFile.h"
 #include "config/SettingsFile.h"
-#include "config/SettingsForm.h"
+#include "ui/SettingsForm.h"
 
 class TSettingsDialogFixture : public TWindowFixture {
 public:

@@ -1,13 +1,58 @@
 #include <QElapsedTimer>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <functional>
 #include <optional>
+#include <unistd.h>
 
 #include "ProgramFixture.h"
 #include "TestRegistry.h"
 #include "core/Conversions.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
+
+namespace {
+
+// What `body` writes to the process's stderr.
+QString StderrOf(const std::function<void()>& body)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return QStringLiteral("(no temporary file)");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    body();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+int HookRuns = 0;
+void CountHookRun() { ++HookRuns; }
+
+// The dialogs of a program that installs none, for one test: the recorder and the opening
+// hook come back at its end, whatever the test's checks say.
+struct TNoDialogsInstalled {
+    explicit TNoDialogsInstalled(TDialogs& recorder) : Recorder(recorder)
+    {
+        InstallDialogs(nullptr);
+        HookRuns = 0;
+        SetDialogOpeningHook(CountHookRun);
+    }
+    ~TNoDialogsInstalled()
+    {
+        SetDialogOpeningHook(nullptr);
+        InstallDialogs(&Recorder);
+    }
+    TDialogs& Recorder;
+};
+
+} // namespace
 
 class DialogsTest : public QObject {
     Q_OBJECT
@@ -62,6 +107,37 @@ private slots:
             texts << call.Text;
         Fixture->Dialogs.Calls.clear();
         QCOMPARE(texts, (QStringList{"Port gone.", "plain failure.", "Unknown failure."}));
+    }
+
+    void WithNothingInstalledMessagesGoToStderrAndQuestionsAreDeclined()
+    {
+        const TNoDialogsInstalled none(Fixture->Dialogs);
+        QVERIFY(!dynamic_cast<TDialogRecorder*>(&Dialogs()));
+        bool answered = true;
+        bool chosen = true;
+        const QString said = StderrOf([&] {
+            ShowMessage("Calibration finished");
+            ShowMessageBox("No stand answers", "Connection", TDialogIcon::Warning);
+            GuardEvent([] { StrToInt("12a"); });
+            answered = AskYesNo("Do you really want to quit Tarvik?", "Confirm", TDialogIcon::Warning);
+            TFileDialog file{"Data files (*.dat)|*.dat", "/tmp/run1.dat", {}, false};
+            uint32_t color = 0xFF;
+            QString folder = "/tmp";
+            chosen = ChooseOpenFile(file) || ChooseSaveFile(file) || ChooseColor(color) || ChooseFolder(folder);
+            QCOMPARE(file.FileName, QString("/tmp/run1.dat"));
+            QCOMPARE(color, 0xFFu);
+            QCOMPARE(folder, QString("/tmp"));
+        });
+        QCOMPARE(said, QString("test_core: Calibration finished\n"
+                               "test_core: No stand answers\n"
+                               "test_core: '12a' is not a valid integer value.\n"
+                               "test_core: Do you really want to quit Tarvik?\n"));
+        QVERIFY(!answered);
+        QVERIFY(!chosen);
+        // Each counts as a dialog: the hook ran as it opened, and none is left open.
+        QCOMPARE(HookRuns, 8);
+        QCOMPARE(OpenDialogCount(), 0);
+        QVERIFY(Fixture->Dialogs.Calls.isEmpty());
     }
 
     void RecorderAnswersFromTheScript()

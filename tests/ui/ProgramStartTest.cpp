@@ -193,6 +193,40 @@ private slots:
         SetMode(dir, 0755);
     }
 
+    void TheWindowProgramsMessagesAreDialogsNotConsoleLines()
+    {
+        // A settings.ini in UTF-16 is reported at start-up. The window program shows that in a
+        // message box and waits for it to be answered; nothing of it goes to the console.
+        const QString dir = At("asks");
+        const QString program = PlaceProgram(dir, 0777);
+        QFile settings(dir + "/settings.ini");
+        QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write(QByteArray("\xff\xfe[\0G\0", 6)) == 6);
+        settings.close();
+        QVERIFY(SetMode(settings.fileName(), 0666));
+        QProcessEnvironment env = NoDisplay();
+        env.insert("HOME", At("program"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+
+        QProcess process;
+        Start(process, program, {}, env);
+        QVERIFY(process.waitForStarted(30000));
+        // The start-up takes well under this; a console line would have come by then.
+        QString err;
+        QElapsedTimer waited;
+        waited.start();
+        while (!err.contains("cannot be read") && process.state() == QProcess::Running && waited.elapsed() < 4000) {
+            QTest::qWait(50);
+            err += QString::fromLocal8Bit(process.readAllStandardError());
+        }
+        const bool running = process.state() == QProcess::Running;
+        process.kill();
+        process.waitForFinished(10000);
+        err += QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(!err.contains("cannot be read"), qPrintable(err));
+        QVERIFY2(running, qPrintable(err));
+        SetMode(dir, 0755);
+    }
+
     void AnInstalledProgramFillsTheUsersFoldersOnFirstStart()
     {
         // <prefix>/bin/tarvik with <prefix>/share/tarvik beside it, as the package installs it.

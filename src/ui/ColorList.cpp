@@ -1,4 +1,4 @@
-#include "config/ColorList.h"
+#include "ui/ColorList.h"
 
 #include <QPainter>
 #include <QWheelEvent>

@@ -1,4 +1,4 @@
-#include "config/SettingsForm.h"
+#include "ui/SettingsForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,14 +20,14 @@
 #include "config/ApplySettings.h"
 #include "config/AutoTestFields.h"
 #include "config/Calibration.h"
-#include "config/ColorList.h"
-#include "config/ConfigControls.h"
+#include "config/DutProfile.h"
 #include "config/LimitsProfile.h"
-#include "config/SettingsFields.h"
 #include "config/SettingsFile.h"
-#include "core/ControlBuilders.h"
 #include "core/Errors.h"
 #include "core/ProgramState.h"
+#include "ui/ColorList.h"
+#include "ui/SettingsFields.h"
+#include "ui/Widgets.h"
 
 namespace {
 
@@ -399,6 +399,25 @@ void TSettingsForm::bCalibrateClick()
         QDialog::done(ClosingResult);
 }
 
+void TSettingsForm::bLoadPSUClick()
+{
+    if (!ChooseOpenFile(OD))
+        return;
+    // A file without the section, or no file at all, gives the defaults.
+    ReadDutDescription(ProfileBuffer, OD.FileName);
+    ShowDutFields(ProfileBuffer);
+}
+
+void TSettingsForm::bSavePSUClick()
+{
+    if (!ChooseSaveFile(SD))
+        return;
+    // Every field is taken before the file is touched: a field that fails leaves it as it was.
+    TakeDutFields(ProfileBuffer);
+    SD.FileName = ProfileFileName(SD.FileName);
+    WriteDutDescription(ProfileBuffer, SD.FileName);
+}
+
 void TSettingsForm::done(int result)
 {
     if (UploadsRunning > 0) {
@@ -429,9 +448,9 @@ void TSettingsForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-int ShowSettingsDialog()
+int ShowSettingsDialog(QWidget* parent)
 {
-    TSettingsForm form(ConfigControls.DialogParent);
+    TSettingsForm form(parent);
     form.Pages->setCurrentIndex(0);
     return form.exec();
 }

@@ -1,4 +1,4 @@
-#include "config/SettingsFields.h"
+#include "ui/SettingsFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "config/ColorList.h"
+#include "ui/ColorList.h"
 #include "config/SettingsFile.h"
 #include "core/Conversions.h"
 #include "core/Definitions.h"

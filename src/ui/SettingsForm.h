@@ -3,8 +3,8 @@
 // parameters, which live on the main window. Created for each use from "File / Settings",
 // filled from AppSettings, freed when it closes. Six pages with the tabs on the left; the
 // Default button restores the page on show, OK takes, saves and applies everything. The PSU
-// Info page loads and saves DUT profiles (DutProfile.cpp); the Stand page uploads the
-// calibration constants (Calibration.h).
+// Info page loads and saves DUT profiles (config/DutProfile.h); the Stand page uploads the
+// calibration constants (config/Calibration.h).
 //
 // Every control is a public member named as its objectName; the fields are built from the
 // table of SettingsFields.h.
@@ -144,6 +144,7 @@ private:
     int ClosingResult = QDialog::Rejected;
 };
 
-// Runs "File / Settings": creates the dialog, shows the "General" page first, runs it modally
-// and frees it. Returns the dialog's result (QDialog::Accepted for OK).
-int ShowSettingsDialog();
+// Runs "File / Settings": creates the dialog over `parent` (the main window), shows the
+// "General" page first, runs it modally and frees it. Returns the dialog's result
+// (QDialog::Accepted for OK).
+int ShowSettingsDialog(QWidget* parent);
