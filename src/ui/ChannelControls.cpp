@@ -8,7 +8,7 @@
 
 #include "core/Definitions.h"
 #include "core/Errors.h"
-#include "graphs/GraphImage.h"
+#include "ui/GraphImage.h"
 #include "ui/Widgets.h"
 
 namespace {
@@ -121,8 +121,12 @@ void BuildChannelControls(QWidget& window)
     FrontNoiseLevelLabelTable[12]->hide();
     FrontNoiseFreqLabelTable[12]->hide();
 
-    for (int n = 1; n <= 26; ++n)
-        Fill(GraphImages, controls, n, QStringLiteral("Image"), QString(), true);
+    // The graphs reach each image through its TImageControl side.
+    IndexedArray<GraphImage*, 1, 26> images{};
+    for (int n = 1; n <= 26; ++n) {
+        Fill(images, controls, n, QStringLiteral("Image"), QString(), true);
+        GraphImages[n] = images[n];
+    }
     for (int n = 1; n <= 4; ++n)
         Fill(TemperatureLabelTable, controls, n, QStringLiteral("T"), QStringLiteral("Sensor"), false);
 
