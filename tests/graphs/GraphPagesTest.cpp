@@ -85,6 +85,19 @@ public:
     }
 };
 
+// Keeps a copy of the bitmap an image shows each time it paints.
+class TLastShownBitmap : public QObject {
+public:
+    QImage Shown;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* image = static_cast<GraphImage*>(watched);
+        if (event->type() == QEvent::Paint)
+            Shown = image->Bitmap().copy();
+        return false;
+    }
+};
+
 class GraphPagesTest : public QObject {
     Q_OBJECT
     std::optional<TWindowFixture> Fixture;
@@ -143,6 +156,23 @@ private slots:
             for (int x = 0; x < first.Shown.width(); ++x)
                 others += first.Shown.pixel(x, y) != background;
         QCOMPARE(others, 0);
+    }
+
+    void AFinishedGraphIsShown()
+    {
+        // The window repaints before the painter starts, showing the graph as it was; what the
+        // painter draws then appears once it ends, with nothing else moving on the window.
+        TMForm& form = Fixture->Open();
+        UseTestPalette();
+        form.PC->setCurrentWidget(form.TabKHX);
+        QVERIFY(GraphDrawnFlags[1]);
+        const QImage empty = GraphImages[1]->Bitmap().copy();
+        TLastShownBitmap last;
+        form.Image[1]->installEventFilter(&last);
+        form.bRandomGraph->click();
+        QVERIFY(GraphImages[1]->Bitmap() != empty);
+        QTRY_COMPARE(last.Shown, GraphImages[1]->Bitmap());
+        form.Image[1]->removeEventFilter(&last);
     }
 
     void NonGraphPagesRestoreTheDesignSize_data()
