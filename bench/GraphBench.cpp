@@ -20,7 +20,7 @@
 #include "graphs/CurveGraphs.h"
 #include "graphs/GraphCanvas.h"
 #include "graphs/GraphFrame.h"
-#include "graphs/GraphImage.h"
+#include "graphs/GraphControls.h"
 #include "graphs/GraphPages.h"
 #include "graphs/GraphState.h"
 #include "graphs/LoadMaps.h"
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         Report("window and image sizing", fit);
         Report("bitmap sizing + window repaint", repaint);
     }
-    QImage bitmap(GraphImages[4]->size(), QImage::Format_RGB32);
+    QImage bitmap(GraphImages[4]->Size(), QImage::Format_RGB32);
     for (int shape = 0; shape <= 2; ++shape) {
         std::vector<double> ms;
         for (int i = 0; i < runs; ++i) {

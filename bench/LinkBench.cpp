@@ -37,7 +37,7 @@
 #include "autotests/ResultStore.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
-#include "graphs/GraphImage.h"
+#include "graphs/GraphControls.h"
 #include "link/ComPort.h"
 #include "link/CommandSet.h"
 #include "link/Connection.h"
@@ -91,8 +91,8 @@ long GraphBitmapsKb()
 {
     qint64 bytes = 0;
     for (int n = 1; n <= 26; ++n)
-        if (GraphImages[n] && !GraphImages[n]->Bitmap.isNull())
-            bytes += GraphImages[n]->Bitmap.sizeInBytes();
+        if (GraphImages[n] && !GraphImages[n]->Bitmap().isNull())
+            bytes += GraphImages[n]->Bitmap().sizeInBytes();
     return static_cast<long>(bytes / 1024);
 }
 

@@ -3,7 +3,8 @@
 #include <QPen>
 #include <algorithm>
 #include <cstdlib>
-#include <QWidget>
+
+#include "core/Controls.h"
 
 QColor ColorOf(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
@@ -17,7 +18,7 @@ QFont GraphFont(int points, bool bold)
     return font;
 }
 
-TCanvas::TCanvas(QImage& bitmap, QWidget* shownBy)
+TCanvas::TCanvas(QImage& bitmap, TImageControl* shownBy)
     : Bits(bitmap.bits()),
       BytesPerLine(bitmap.bytesPerLine()),
       Width(bitmap.width()),
@@ -34,7 +35,7 @@ TCanvas::~TCanvas()
 {
     Painter.end();
     if (ShownBy)
-        ShownBy->update();
+        ShownBy->Update();
 }
 
 void TCanvas::SetPenColor(uint32_t color)

@@ -30,7 +30,7 @@ int FontPixelSize(int points);
 // resolution plays no part.
 QFont GraphFont(int points, bool bold);
 
-class QWidget;
+class TImageControl;
 
 // One text drawn on a canvas: its cell's top-left corner, the text and the font.
 struct TTextCall {
@@ -52,9 +52,9 @@ struct TPixelRun {
 
 class TCanvas {
 public:
-    // Draws on `bitmap` until destroyed; then `shownBy`, the control showing the bitmap, if
+    // Draws on `bitmap` until destroyed; then `shownBy`, the image showing the bitmap, if
     // any, is asked to repaint, so whatever was drawn appears even when drawing stopped early.
-    explicit TCanvas(QImage& bitmap, QWidget* shownBy = nullptr);
+    explicit TCanvas(QImage& bitmap, TImageControl* shownBy = nullptr);
     ~TCanvas();
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -94,7 +94,7 @@ private:
     int Height;
     bool Direct;  // 32 bits per pixel: runs are written straight into the rows
     QPainter Painter;
-    QWidget* ShownBy;
+    TImageControl* ShownBy;
     QColor PenColor{Qt::black};
     int PenWidth = 1;
     QColor BrushColor{Qt::white};

@@ -10,12 +10,10 @@
 #include <QString>
 #include <functional>
 
+#include "core/Controls.h"
 #include "core/IndexedArray.h"
 #include "graphs/GraphState.h"
 
-class GraphImage;
-class QLabel;
-class QWidget;
 struct TFileDialog;
 
 // The graph pages of the main window; Other is any page that shows no graph.
@@ -36,24 +34,25 @@ struct TGraphWindowSizes {
     int BottomPanelHeight;   // the readout panel under the graph
 };
 
+// The readout labels of the four graph pages; a null entry is a label the window does not have.
 struct TGraphReadoutLabels {
-    QLabel* CrossLoadVoltage = nullptr;  // "Voltage, V: " under the cross-load maps
-    QLabel* CrossLoadCurrent = nullptr;
-    QLabel* CrossLoadDelta = nullptr;
-    QLabel* PowerFactor = nullptr;       // "PFC: "
-    QLabel* Efficiency = nullptr;        // "Efficiency, %: "
-    QLabel* Fan1 = nullptr;              // "FAN 1, RPM: "
-    QLabel* Fan2 = nullptr;
-    QLabel* Temperature = nullptr;       // "Temp, °C: "
-    QLabel* Noise = nullptr;             // "Noise, mV: "
-    QLabel* StandbyVoltage = nullptr;    // under the +5Vstb graph
-    QLabel* StandbyCurrent = nullptr;
-    QLabel* StandbyDelta = nullptr;
+    TTextControl* CrossLoadVoltage = nullptr;  // "Voltage, V: " under the cross-load maps
+    TTextControl* CrossLoadCurrent = nullptr;
+    TTextControl* CrossLoadDelta = nullptr;
+    TTextControl* PowerFactor = nullptr;       // "PFC: "
+    TTextControl* Efficiency = nullptr;        // "Efficiency, %: "
+    TTextControl* Fan1 = nullptr;              // "FAN 1, RPM: "
+    TTextControl* Fan2 = nullptr;
+    TTextControl* Temperature = nullptr;       // "Temp, °C: "
+    TTextControl* Noise = nullptr;             // "Noise, mV: "
+    TTextControl* StandbyVoltage = nullptr;    // under the +5Vstb graph
+    TTextControl* StandbyCurrent = nullptr;
+    TTextControl* StandbyDelta = nullptr;
 };
 
 struct TGraphControls {
     // The window the record belongs to; the record counts as empty once it is gone.
-    QPointer<QWidget> Window;
+    QPointer<QObject> Window;
     // The readout labels of the four graph pages.
     TGraphReadoutLabels Readouts;
     // The bitmap save dialog of "Save Image" (its filter and the last name chosen).
@@ -77,7 +76,7 @@ struct TGraphControls {
 inline TGraphControls GraphControls;
 
 // The 26 graph images, "Image" n, filled with the record; the number selects the graph.
-inline IndexedArray<GraphImage*, 1, GraphCount> GraphImages{};
+inline IndexedArray<TImageControl*, 1, GraphCount> GraphImages{};
 
 // The largest window the graph pages grow to, either way.
 constexpr int MaxGraphWindowSize = 5000;

@@ -11,7 +11,6 @@
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"
 #include "graphs/GraphControls.h"
-#include "graphs/GraphImage.h"
 #include "graphs/OffscreenGraphs.h"
 
 namespace {
@@ -153,19 +152,19 @@ TFrontPanelValues FrontPanelValues()
 QImage& GraphBitmap(int imageNumber)
 {
     if (PaintingOnWindow())
-        return GraphImages[imageNumber]->Bitmap;
+        return GraphImages[imageNumber]->Bitmap();
     return OffscreenSurface.Bitmaps[imageNumber];
 }
 
-QWidget* GraphImageControl(int imageNumber) { return PaintingOnWindow() ? GraphImages[imageNumber] : nullptr; }
+TImageControl* GraphImageControl(int imageNumber) { return PaintingOnWindow() ? GraphImages[imageNumber] : nullptr; }
 
 namespace {
-// The size of image n now: the control's on the window, else as the last sizing left it (the
+// The size of image n now: the image's on the window, else as the last sizing left it (the
 // designed page area before the first).
 QSize GraphImageSize(int imageNumber)
 {
     if (PaintingOnWindow())
-        return GraphImages[imageNumber]->size();
+        return GraphImages[imageNumber]->Size();
     const QSize size = OffscreenSurface.ImageSizes[imageNumber];
     return size.isEmpty() ? DesignedImageSize(0, 0) : size;
 }
@@ -202,7 +201,7 @@ void FitWindowToGraph(int plotRight, int axisY, int imageNumber)
     }
     QCoreApplication::processEvents();
     const TGraphWindowSizes panels = GraphControls.WindowSizes();
-    GraphImages[imageNumber]->setGeometry(0, 0, size.width() - panels.RightPanelWidth - 4,
+    GraphImages[imageNumber]->SetGeometry(0, 0, size.width() - panels.RightPanelWidth - 4,
                                           size.height() - panels.BottomPanelHeight - ChromeHeight - 4);
     if (GraphSizingWaitMs > 0)
         WaitProcessingEvents(GraphSizingWaitMs);

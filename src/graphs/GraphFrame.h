@@ -15,7 +15,7 @@
 #include "graphs/GraphState.h"
 
 class QImage;
-class QWidget;
+class TImageControl;
 
 constexpr int PlotTop = 80;       // y of the top of every plot
 constexpr int MapRows = 60;       // grid rows of the load maps
@@ -90,8 +90,8 @@ bool PaintingOnWindow();
 
 // The bitmap graph n is painted into: image n's on the window, else the painters' own.
 QImage& GraphBitmap(int imageNumber);
-// The control showing graph n's bitmap, none when the painters draw off the window.
-QWidget* GraphImageControl(int imageNumber);
+// The image showing graph n's bitmap, none when the painters draw off the window.
+TImageControl* GraphImageControl(int imageNumber);
 
 // Grows the main window as far as the plot needs (never below its design size), places image
 // n at the top-left of its sub-page with the size of the page area, and lets the event loop

@@ -1,17 +1,16 @@
 #include "graphs/GraphReadouts.h"
 
-#include <QLabel>
 #include <algorithm>
 #include <cmath>
 
 #include "autotests/ResultStore.h"
+#include "core/Controls.h"
 #include "core/Conversions.h"
 #include "core/Definitions.h"
 #include "core/Dialogs.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphControls.h"
 #include "graphs/GraphFrame.h"
-#include "graphs/GraphImage.h"
 #include "graphs/LoadMaps.h"
 
 namespace {
@@ -48,13 +47,13 @@ std::optional<TGridPoint> PointOnGraph(int n, int x, int y, int left, int rows, 
 }
 
 // A readout label's text; a label the window did not give is skipped.
-void ShowReadout(QLabel* label, const QString& text)
+void ShowReadout(TTextControl* label, const QString& text)
 {
     if (label)
-        label->setText(text);
+        label->SetText(text);
 }
 
-void SetPrefixes(std::initializer_list<std::pair<QLabel*, const QString*>> labels)
+void SetPrefixes(std::initializer_list<std::pair<TTextControl*, const QString*>> labels)
 {
     for (const auto& [label, prefix] : labels)
         ShowReadout(label, *prefix);
@@ -74,7 +73,7 @@ std::optional<TGridPoint> ReadoutPoint(int x, int y, int left, int rows, const T
     return TGridPoint{row, column};
 }
 
-void Image1MouseMove(GraphImage* image, int x, int y)
+void Image1MouseMove(const TImageControl* image, int x, int y)
 {
     const int n = image->Number();
     if (n < 1 || (n > LoadChannelCount && n != SummaryImage))
@@ -122,7 +121,7 @@ void Image1MouseMove(GraphImage* image, int x, int y)
         ShowReadout(labels.CrossLoadDelta, DeltaPrefix + ReadoutNumber(VoltageDeviation(voltage, nominal), 3));
 }
 
-void Image12MouseMove(GraphImage* image, int x, int y)
+void Image12MouseMove(const TImageControl* image, int x, int y)
 {
     const TGraphReadoutLabels& labels = GraphControls.Readouts;
     const std::optional<TGridPoint> point =
@@ -140,7 +139,7 @@ void Image12MouseMove(GraphImage* image, int x, int y)
     }
 }
 
-void Image13MouseMove(GraphImage* image, int x, int y)
+void Image13MouseMove(const TImageControl* image, int x, int y)
 {
     const TGraphReadoutLabels& labels = GraphControls.Readouts;
     const std::optional<TGridPoint> point = PointOnGraph(image->Number(), x, y, FanLeft, CurveRows, GraphGeometry.Fan);
@@ -160,7 +159,7 @@ void Image13MouseMove(GraphImage* image, int x, int y)
     }
 }
 
-void Image14MouseMove(GraphImage* image, int x, int y)
+void Image14MouseMove(const TImageControl* image, int x, int y)
 {
     const int n = image->Number();
     if (n < FirstNoiseImage || n > GraphCount)
@@ -179,7 +178,7 @@ void Image14MouseMove(GraphImage* image, int x, int y)
     }
 }
 
-void Image26MouseMove(GraphImage* image, int x, int y)
+void Image26MouseMove(const TImageControl* image, int x, int y)
 {
     if (image->Number() != StandbyImage)
         return;

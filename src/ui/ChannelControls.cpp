@@ -8,8 +8,8 @@
 
 #include "core/Definitions.h"
 #include "core/Errors.h"
-#include "graphs/GraphImage.h"
 #include "ui/ControlHandles.h"
+#include "ui/GraphImage.h"
 #include "ui/Widgets.h"
 
 namespace {
@@ -158,8 +158,12 @@ void BuildChannelControls(QWidget& window)
     noiseLevel[12]->hide();
     noiseFreq[12]->hide();
 
-    for (int n = 1; n <= 26; ++n)
-        Fill(GraphImages, controls, n, QStringLiteral("Image"), QString(), true);
+    // The graphs reach each image through its TImageControl side.
+    IndexedArray<GraphImage*, 1, 26> images{};
+    for (int n = 1; n <= 26; ++n) {
+        Fill(images, controls, n, QStringLiteral("Image"), QString(), true);
+        GraphImages[n] = images[n];
+    }
     for (int n = 1; n <= 4; ++n)
         Fill(TemperatureLabelTable, controls, n, QStringLiteral("T"), QStringLiteral("Sensor"), false);
 

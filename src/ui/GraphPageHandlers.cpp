@@ -6,10 +6,10 @@
 #include "autotests/ResultStore.h"
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
-#include "graphs/GraphImage.h"
 #include "graphs/GraphPages.h"
 #include "graphs/GraphReadouts.h"
 #include "graphs/GraphState.h"
+#include "ui/GraphImage.h"
 #include "ui/MainForm.h"
 #include "ui/Widgets.h"
 
@@ -81,7 +81,7 @@ void ConnectGraphPages(TMForm& form)
     onClick(form.AdvGlowButton2, AdvGlowButton2Click);
 
     for (int n = 1; n <= GraphCount; ++n) {
-        void (*handler)(GraphImage*, int, int) = Image1MouseMove;
+        void (*handler)(const TImageControl*, int, int) = Image1MouseMove;
         if (n == EfficiencyImage)
             handler = Image12MouseMove;
         else if (n == FanImage)

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "graphs/GraphImage.h"
+#include "ui/GraphImage.h"
 #include "ui/MainForm.h"
 #include "ui/Widgets.h"
 

@@ -9,6 +9,7 @@
 #include "graphs/CurveGraphs.h"
 #include "graphs/GraphControls.h"
 #include "graphs/GraphPages.h"
+#include "ui/ControlHandles.h"
 #include "ui/GraphPageHandlers.h"
 #include "ui/MainForm.h"
 #include "ui/Widgets.h"
@@ -19,10 +20,11 @@ void WireGraphs(TMForm& form)
 {
     TGraphControls controls;
     controls.Window = &form;
-    controls.Readouts = TGraphReadoutLabels{form.Graph_KHX_VLabel, form.Graph_KHX_CLabel, form.Graph_KHX_DLabel,
-                                            form.Graph_PFC_PLabel, form.Graph_PFC_ELabel, form.Graph_FAN_F1Label,
-                                            form.Graph_FAN_F2Label, form.Graph_FAN_TLabel, form.Graph_Noise_NLabel,
-                                            form.STS_VLabel,       form.STS_CLabel,       form.STS_DLabel};
+    controls.Readouts = TGraphReadoutLabels{
+        TextHandle(form.Graph_KHX_VLabel),  TextHandle(form.Graph_KHX_CLabel),  TextHandle(form.Graph_KHX_DLabel),
+        TextHandle(form.Graph_PFC_PLabel),  TextHandle(form.Graph_PFC_ELabel),  TextHandle(form.Graph_FAN_F1Label),
+        TextHandle(form.Graph_FAN_F2Label), TextHandle(form.Graph_FAN_TLabel),  TextHandle(form.Graph_Noise_NLabel),
+        TextHandle(form.STS_VLabel),        TextHandle(form.STS_CLabel),        TextHandle(form.STS_DLabel)};
     controls.ImageSaveDialog = &form.ISD;
 
     TMForm* window = &form;

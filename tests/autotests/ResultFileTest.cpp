@@ -24,7 +24,7 @@
 #include "core/AppSettings.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphFrame.h"
-#include "graphs/GraphImage.h"
+#include "graphs/GraphControls.h"
 #include "graphs/GraphReadouts.h"
 #include "ui/ChannelControls.h"
 #include "core/Fonts.h"
@@ -46,7 +46,7 @@ void PutText(QByteArray& file, qint64 at, int lengthByte, const QByteArray& char
 
 // The pixel in the middle of cell (row, column) of a load map at the default 5 x 5 dots.
 QPoint CellCentre(int row, int column) { return CellOrigin(60, 380, 5, 5, row, column) + QPoint(2, 2); }
-QRgb PixelAt(int image, QPoint at) { return GraphImages[image]->Bitmap.pixel(at) & 0xFFFFFF; }
+QRgb PixelAt(int image, QPoint at) { return GraphImages[image]->Bitmap().pixel(at) & 0xFFFFFF; }
 QRgb Colour(int n) { return ColorOf(GraphColor(n)).rgb() & 0xFFFFFF; }
 QString ShortFileError(const QString& detail)
 {

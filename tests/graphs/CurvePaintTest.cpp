@@ -249,9 +249,9 @@ private slots:
             form.PC->setCurrentWidget(form.TabEfficiency);
             form.Eff_GPC->setCurrentIndex(image - EfficiencyImage);
         }
-        QCOMPARE(GraphImages[image]->width(), (image == FanImage ? 1100 : 1060) + 100 - 4);
-        QCOMPARE(GraphImages[image]->height(), 580 + 110 - 4);
-        QVERIFY(GraphImages[image]->Bitmap.isNull());
+        QCOMPARE(GraphImages[image]->Size().width(), (image == FanImage ? 1100 : 1060) + 100 - 4);
+        QCOMPARE(GraphImages[image]->Size().height(), 580 + 110 - 4);
+        QVERIFY(GraphImages[image]->Bitmap().isNull());
         QVERIFY(!GraphDrawnFlags[image]);
 
         // Text that is not a number: the standard error box, and still nothing drawn.
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(Fixture->Dialogs.TakeAll(),
                  QStringList{DescribeDialog("Error", "test_graphs", "'5x' is not a valid integer value.",
                                             TDialogIcon::Error)});
-        QVERIFY(GraphImages[image]->Bitmap.isNull());
+        QVERIFY(GraphImages[image]->Bitmap().isNull());
         QVERIFY(!GraphDrawnFlags[image]);
         form.ATEdit[field]->setText("50");  // shutdown stores the fields
     }
@@ -272,7 +272,7 @@ private slots:
         const QSize mapWindow = form.size();
         PaintEfficiencyGraph();
         PaintFanGraph();
-        QVERIFY(GraphImages[EfficiencyImage]->Bitmap.isNull() && GraphImages[FanImage]->Bitmap.isNull());
+        QVERIFY(GraphImages[EfficiencyImage]->Bitmap().isNull() && GraphImages[FanImage]->Bitmap().isNull());
         QVERIFY(!GraphDrawnFlags[EfficiencyImage] && !GraphDrawnFlags[FanImage]);
         QCOMPARE(form.size(), mapWindow);
         // On their page both paint, one after the other; the window ends as wide as the fan graph asks.

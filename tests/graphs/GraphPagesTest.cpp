@@ -23,6 +23,7 @@
 #include "graphs/GraphState.h"
 #include "link/Connection.h"
 #include "core/Fonts.h"
+#include "ui/GraphImage.h"
 
 using namespace GraphTest;
 
@@ -78,8 +79,21 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const auto* image = static_cast<GraphImage*>(watched);
-        if (event->type() == QEvent::Paint && Shown.isNull() && !image->Bitmap.isNull())
-            Shown = image->Bitmap.copy();
+        if (event->type() == QEvent::Paint && Shown.isNull() && !image->Bitmap().isNull())
+            Shown = image->Bitmap().copy();
+        return false;
+    }
+};
+
+// Keeps a copy of the bitmap an image shows each time it paints.
+class TLastShownBitmap : public QObject {
+public:
+    QImage Shown;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* image = static_cast<GraphImage*>(watched);
+        if (event->type() == QEvent::Paint)
+            Shown = image->Bitmap().copy();
         return false;
     }
 };
@@ -98,8 +112,8 @@ private slots:
         Fixture->Open();
         for (int n = 1; n <= GraphCount; ++n) {
             QVERIFY(!GraphDrawnFlags[n]);
-            QVERIFY(GraphImages[n]->Bitmap.isNull());
-            QCOMPARE(GraphImages[n]->size(), QSize(592, 252));
+            QVERIFY(GraphImages[n]->Bitmap().isNull());
+            QCOMPARE(GraphImages[n]->Size(), QSize(592, 252));
         }
     }
 
@@ -112,8 +126,8 @@ private slots:
         // the design height gives more.
         const int pageArea = DesignHeight - form.BPanel->height() - ChromeHeight - 4;
         const QSize image(1156, std::max(486, pageArea));
-        QCOMPARE(GraphImages[1]->size(), image);
-        QCOMPARE(GraphImages[1]->Bitmap.size(), image);
+        QCOMPARE(GraphImages[1]->Size(), image);
+        QCOMPARE(GraphImages[1]->Bitmap().size(), image);
         QCOMPARE(form.width(), 1060 + 100 + 165);
         QCOMPARE(form.height(), std::max(DesignHeight, 380 + 110 + form.BPanel->height() + ChromeHeight));
         QCOMPARE(form.RPanel->x(), form.width() - 165);
@@ -121,7 +135,7 @@ private slots:
         // A curve graph of 100 rows grows the window in height too.
         form.PC->setCurrentWidget(form.Tab5VStb);
         QCOMPARE(form.height(), 580 + 110 + form.BPanel->height() + ChromeHeight);
-        QCOMPARE(GraphImages[26]->size(), QSize(1156, 686));
+        QCOMPARE(GraphImages[26]->Size(), QSize(1156, 686));
     }
 
     void ANewBitmapIsShownInTheBackgroundColour()
@@ -131,9 +145,9 @@ private slots:
         TMForm& form = Fixture->Open();
         UseTestPalette();
         TFirstShownBitmap first;
-        GraphImages[1]->installEventFilter(&first);
+        form.Image[1]->installEventFilter(&first);
         form.PC->setCurrentWidget(form.TabKHX);
-        GraphImages[1]->removeEventFilter(&first);
+        form.Image[1]->removeEventFilter(&first);
         QVERIFY(GraphDrawnFlags[1]);
         QVERIFY(!first.Shown.isNull());
         const QRgb background = ColorOf(AppSettings.Color[BackgroundColor]).rgb();
@@ -142,6 +156,23 @@ private slots:
             for (int x = 0; x < first.Shown.width(); ++x)
                 others += first.Shown.pixel(x, y) != background;
         QCOMPARE(others, 0);
+    }
+
+    void AFinishedGraphIsShown()
+    {
+        // The window repaints before the painter starts, showing the graph as it was; what the
+        // painter draws then appears once it ends, with nothing else moving on the window.
+        TMForm& form = Fixture->Open();
+        UseTestPalette();
+        form.PC->setCurrentWidget(form.TabKHX);
+        QVERIFY(GraphDrawnFlags[1]);
+        const QImage empty = GraphImages[1]->Bitmap().copy();
+        TLastShownBitmap last;
+        form.Image[1]->installEventFilter(&last);
+        form.bRandomGraph->click();
+        QVERIFY(GraphImages[1]->Bitmap() != empty);
+        QTRY_COMPARE(last.Shown, GraphImages[1]->Bitmap());
+        form.Image[1]->removeEventFilter(&last);
     }
 
     void NonGraphPagesRestoreTheDesignSize_data()
@@ -162,9 +193,9 @@ private slots:
         QCOMPARE(form.centralWidget()->size(), QSize(1083, 636));
         QCOMPARE(form.height() - form.menuBar()->height(), 655);
         // Back on a graph page its graph is painted again and the window grows again.
-        GraphImages[26]->Bitmap = QImage();
+        GraphImages[26]->Bitmap() = QImage();
         form.PC->setCurrentWidget(form.Tab5VStb);
-        QVERIFY(!GraphImages[26]->Bitmap.isNull());
+        QVERIFY(!GraphImages[26]->Bitmap().isNull());
         QCOMPARE(form.size(), QSize(1325, 580 + 110 + form.BPanel->height() + ChromeHeight));
     }
 
@@ -176,7 +207,7 @@ private slots:
         form.PC->setCurrentWidget(form.TabKHX);
         QCOMPARE(form.size(), QSize(DesignWidth, DesignHeight));
         // The image fills the page area all the same.
-        QCOMPARE(GraphImages[1]->size(),
+        QCOMPARE(GraphImages[1]->Size(),
                  QSize(DesignWidth - 165 - 4, DesignHeight - form.BPanel->height() - ChromeHeight - 4));
     }
 
@@ -274,12 +305,12 @@ private slots:
         const TGraphGeometry before = GraphGeometry.LoadMap;
         form.bClearGraphs->click();
         for (int n = 1; n <= GraphCount; ++n) {
-            const QImage& bitmap = GraphImages[n]->Bitmap;
-            QCOMPARE(bitmap.size(), GraphImages[n]->size());
+            const QImage& bitmap = GraphImages[n]->Bitmap();
+            QCOMPARE(bitmap.size(), GraphImages[n]->Size());
             for (QPoint at : {QPoint(0, 0), QPoint(60, 200), QPoint(bitmap.width() - 1, bitmap.height() - 1)})
                 QCOMPARE(ColorNumberAt(n, at), BackgroundColor);
         }
-        QCOMPARE(GraphImages[20]->size(), QSize(592, 252));  // its page was never shown
+        QCOMPARE(GraphImages[20]->Size(), QSize(592, 252));  // its page was never shown
         QVERIFY(GraphDrawnFlags[1]);
         QCOMPARE(GraphGeometry.LoadMap.AxisY, before.AxisY);
         QCOMPARE(GraphGeometry.LoadMap.PlotRight, before.PlotRight);
@@ -313,7 +344,7 @@ private slots:
         ShowGraph(form, page, index);
         QVERIFY(GraphDrawnFlags[image]);
         form.PC->setCurrentWidget(form.TabFrontPanel);
-        const QImage& bitmap = GraphImages[image]->Bitmap;
+        const QImage& bitmap = GraphImages[image]->Bitmap();
         QVERIFY(bitmap.width() > form.width() || bitmap.height() > form.height());
         form.bClearGraphs->click();
         const QRgb background = ColorOf(AppSettings.Color[BackgroundColor]).rgb();
@@ -331,7 +362,7 @@ private slots:
         form.PC->setCurrentWidget(form.TabKHX);
         form.KHX_GPC->setCurrentWidget(form.GraphSheet[25]);
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{DescribeDialog("Message", "test_graphs", "12V Rails = 0")});
-        QVERIFY(GraphImages[25]->Bitmap.isNull());
+        QVERIFY(GraphImages[25]->Bitmap().isNull());
         // Applying the configuration repaints the summary map whether painted or not.
         ApplySettings();
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{DescribeDialog("Message", "test_graphs", "12V Rails = 0")});
@@ -357,7 +388,7 @@ private slots:
         Fixture->Dialogs.TakeAll();
         form.ATEdit[1]->setText("200");
         ApplySettings();
-        QVERIFY(GraphImages[2]->Bitmap.isNull());
+        QVERIFY(GraphImages[2]->Bitmap().isNull());
         QVERIFY(!GraphDrawnFlags[2]);
     }
 
@@ -394,7 +425,7 @@ private slots:
         QVERIFY(bytes.startsWith("BM"));
         QImage read;
         QVERIFY(read.loadFromData(bytes, "BMP"));
-        const QImage& bitmap = GraphImages[image]->Bitmap;
+        const QImage& bitmap = GraphImages[image]->Bitmap();
         QCOMPARE(read.size(), bitmap.size());
         QCOMPARE(read.convertToFormat(QImage::Format_RGB32), bitmap.convertToFormat(QImage::Format_RGB32));
     }
@@ -408,7 +439,7 @@ private slots:
         form.bSaveImage->click();
         Fixture->Dialogs.TakeAll();
         // The shown sub-page's image has never been painted or cleared: no file.
-        GraphImages[1]->Bitmap = QImage();
+        GraphImages[1]->Bitmap() = QImage();
         Fixture->Dialogs.AnswerFile(Fixture->Path("empty"));
         form.bSaveImage->click();
         Fixture->Dialogs.TakeAll();

@@ -10,7 +10,6 @@
 #include "core/AppSettings.h"
 #include "graphs/ColorScales.h"
 #include "graphs/GraphCanvas.h"
-#include "graphs/GraphImage.h"
 #include "graphs/GraphControls.h"
 
 namespace GraphTest {
@@ -41,7 +40,7 @@ inline int ColorNumberIn(const QImage& bitmap, int x, int y)
 }
 
 // The same of a pixel of image n's bitmap on the window.
-inline int ColorNumberAt(int image, int x, int y) { return ColorNumberIn(GraphImages[image]->Bitmap, x, y); }
+inline int ColorNumberAt(int image, int x, int y) { return ColorNumberIn(GraphImages[image]->Bitmap(), x, y); }
 
 inline int ColorNumberAt(int image, QPoint at) { return ColorNumberAt(image, at.x(), at.y()); }
 

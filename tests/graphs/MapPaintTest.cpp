@@ -219,7 +219,7 @@ private slots:
         form.ATEdit[4]->setText("0");
         PaintSummaryMap();
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{DescribeDialog("Message", "test_graphs", "12V Rails = 0")});
-        QVERIFY(GraphImages[SummaryImage]->Bitmap.isNull());
+        QVERIFY(GraphImages[SummaryImage]->Bitmap().isNull());
         QCOMPARE(form.size(), before);
         QVERIFY(!GraphDrawnFlags[SummaryImage]);
     }
@@ -279,9 +279,9 @@ private slots:
                  QStringList{DescribeDialog("Error", "test_graphs", "'12x' is not a valid integer value.",
                                             TDialogIcon::Error)});
         // Sized for the plot, but nothing drawn and not marked painted.
-        QCOMPARE(GraphImages[5]->width(), 1156);
-        QVERIFY(GraphImages[5]->height() >= 486);
-        QVERIFY(GraphImages[5]->Bitmap.isNull());
+        QCOMPARE(GraphImages[5]->Size().width(), 1156);
+        QVERIFY(GraphImages[5]->Size().height() >= 486);
+        QVERIFY(GraphImages[5]->Bitmap().isNull());
         QVERIFY(!GraphDrawnFlags[5]);
         form.ATEdit[2]->setText("1200");  // shutdown stores the fields
     }

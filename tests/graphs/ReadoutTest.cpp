@@ -13,16 +13,16 @@
 #include "WindowFixture.h"
 #include "autotests/ResultStore.h"
 #include "core/AppSettings.h"
-#include "graphs/GraphImage.h"
+#include "ui/GraphImage.h"
 #include "graphs/GraphState.h"
 #include "ui/ChannelControls.h"
 #include "core/Fonts.h"
 
 namespace {
-// A mouse move over image n as the window system delivers it.
-void MoveMouse(int n, int x, int y)
+// A mouse move over the window's image n as the window system delivers it.
+void MoveMouse(TMForm& form, int n, int x, int y)
 {
-    GraphImage* image = GraphImages[n];
+    GraphImage* image = form.Image[n];
     const QPointF at(x, y);
     QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(image, &move);
@@ -80,7 +80,7 @@ private slots:
         ResultStore.CrossLoadGrid[1][1][1] = {3.3f, 1.5f};
         ResultStore.CrossLoadGrid[1][60][200] = {3.4f, 20.0f};
         form.PC->setCurrentWidget(form.TabKHX);  // paints the "3.3V" map
-        MoveMouse(1, x, y);
+        MoveMouse(form, 1, x, y);
         QCOMPARE(MapLabels(), labels);
     }
 
@@ -90,10 +90,10 @@ private slots:
         form.bRandomGraph->click();
         form.PC->setCurrentWidget(form.TabKHX);
         form.bClearGraphs->click();
-        MoveMouse(1, 300, 300);
+        MoveMouse(form, 1, 300, 300);
         QCOMPARE(MapLabels(), (QStringList{"Voltage, V: 0.000", "Current, A: 0.000", "Delta V, %: -100.000"}));
         // The unpainted neighbour resets the labels to their prefixes.
-        MoveMouse(2, 300, 300);
+        MoveMouse(form, 2, 300, 300);
         QCOMPARE(MapLabels(), (QStringList{"Voltage, V: ", "Current, A: ", "Delta V, %: "}));
     }
 
@@ -107,7 +107,7 @@ private slots:
         form.KHX_GPC->setCurrentWidget(form.GraphSheet[25]);
         QVERIFY(GraphDrawnFlags[25]);
         // Row 10 covers y = 330 .. 334, column 20 x = 156 .. 160.
-        MoveMouse(25, 158, 333);
+        MoveMouse(form, 25, 158, 333);
         // 98.8 V over 3 rails; 4 + 5 + 6 A.
         QCOMPARE(MapLabels(), (QStringList{"Voltage, V: 32.933", "Current, A: 15.000", "Delta V, %: 174.444"}));
     }
@@ -117,16 +117,16 @@ private slots:
         TMForm& form = Fixture->Open();
         form.PC->setCurrentWidget(form.TabKHX);
         form.KHX_GPC->setCurrentWidget(form.GraphSheet[25]);
-        MoveMouse(25, 158, 333);
+        MoveMouse(form, 25, 158, 333);
         const QStringList shown = MapLabels();
 
         form.ATEdit[4]->setText("0");
-        MoveMouse(25, 158, 333);
+        MoveMouse(form, 25, 158, 333);
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{DescribeDialog("Message", "test_graphs", "12V Rails = 0")});
         QCOMPARE(MapLabels(), shown);
 
         form.ATEdit[4]->setText("-");
-        MoveMouse(25, 158, 333);
+        MoveMouse(form, 25, 158, 333);
         QCOMPARE(Fixture->Dialogs.TakeAll(), QStringList{DescribeDialog("Message", "test_graphs", "i:=10 j=20")});
         QCOMPARE(MapLabels(), shown);
         form.ATEdit[4]->setText("2");  // shutdown stores the fields
@@ -138,9 +138,9 @@ private slots:
         ResultStore.NoiseGrid[3][2][3] = 123;
         form.PC->setCurrentWidget(form.TabNoise);
         form.Noise_GPC->setCurrentWidget(form.GraphSheet[16]);
-        MoveMouse(16, 72, 372);
+        MoveMouse(form, 16, 72, 372);
         QCOMPARE(form.Graph_Noise_NLabel->text(), QString("Noise, mV: 123"));
-        MoveMouse(16, 72, 390);
+        MoveMouse(form, 16, 72, 390);
         QCOMPARE(form.Graph_Noise_NLabel->text(), QString("Noise, mV: "));
     }
 
@@ -151,23 +151,23 @@ private slots:
         ResultStore.EfficiencyRun.thermal[199] = {45.5f, 1234, 5678};
         ResultStore.StandbyRun[7] = {5.05f, 3.0f};
         form.PC->setCurrentWidget(form.TabEfficiency);
-        MoveMouse(12, 61, 90);  // far above the drawn point, same column
+        MoveMouse(form, 12, 61, 90);  // far above the drawn point, same column
         QCOMPARE(Texts({form.Graph_PFC_PLabel, form.Graph_PFC_ELabel}),
                  (QStringList{"PFC: 0.95", "Efficiency, %: 87"}));
 
         form.Eff_GPC->setCurrentIndex(1);
-        MoveMouse(13, 1100, 579);
+        MoveMouse(form, 13, 1100, 579);
         QCOMPARE(Texts({form.Graph_FAN_F1Label, form.Graph_FAN_F2Label, form.Graph_FAN_TLabel}),
                  (QStringList{"FAN 1, RPM: 1234", "FAN 2, RPM: 5678", "Temp, °C: 45.50"}));
-        MoveMouse(13, 100, 300);  // on the fan graph's axis
+        MoveMouse(form, 13, 100, 300);  // on the fan graph's axis
         QCOMPARE(Texts({form.Graph_FAN_F1Label, form.Graph_FAN_F2Label, form.Graph_FAN_TLabel}),
                  (QStringList{"FAN 1, RPM: ", "FAN 2, RPM: ", "Temp, °C: "}));
 
         form.PC->setCurrentWidget(form.Tab5VStb);
-        MoveMouse(26, 96, 500);
+        MoveMouse(form, 26, 96, 500);
         QCOMPARE(Texts({form.STS_VLabel, form.STS_CLabel, form.STS_DLabel}),
                  (QStringList{"Voltage, V: 5.050", "Current, A: 3.000", "Delta V, %: 1.000"}));
-        MoveMouse(26, 96, 581);
+        MoveMouse(form, 26, 96, 581);
         QCOMPARE(Texts({form.STS_VLabel, form.STS_CLabel, form.STS_DLabel}),
                  (QStringList{"Voltage, V: ", "Current, A: ", "Delta V, %: "}));
     }
@@ -179,7 +179,7 @@ private slots:
         AppSettings.DotHeight = 0;
         ResultStore.CrossLoadGrid[1][1][1] = {3.3f, 2.0f};
         form.PC->setCurrentWidget(form.TabKHX);
-        MoveMouse(1, 61, 139);
+        MoveMouse(form, 1, 61, 139);
         QCOMPARE(MapLabels(), (QStringList{"Voltage, V: 3.300", "Current, A: 2.000", "Delta V, %: 0.000"}));
     }
 };

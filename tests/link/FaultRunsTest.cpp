@@ -20,7 +20,7 @@
 #include "WindowFixture.h"
 #include "autotests/ResultStore.h"
 #include "core/ProgramState.h"
-#include "graphs/GraphImage.h"
+#include "graphs/GraphControls.h"
 #include "graphs/GraphState.h"
 #include "link/Connection.h"
 #include "link/Dispatcher.h"
@@ -330,11 +330,11 @@ private slots:
         QVERIFY(form->bATStart->isEnabled() && !form->bATStop->isEnabled());
 
         // The map and the window are as a quiet paint of the same results leaves them.
-        const QImage flooded = GraphImages[4]->Bitmap.copy();
+        const QImage flooded = GraphImages[4]->Bitmap().copy();
         const QSize window = form->size();
         form->bRepaintGraphs->click();
         QCOMPARE(form->size(), window);
-        QVERIFY(GraphImages[4]->Bitmap == flooded);
+        QVERIFY(GraphImages[4]->Bitmap() == flooded);
     }
 };
 

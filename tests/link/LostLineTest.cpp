@@ -21,7 +21,7 @@
 #include "autotests/ResultStore.h"
 #include "config/Calibration.h"
 #include "core/ProgramState.h"
-#include "graphs/GraphImage.h"
+#include "graphs/GraphControls.h"
 #include "graphs/GraphState.h"
 #include "link/ComPort.h"
 #include "link/Connection.h"
@@ -126,7 +126,7 @@ private slots:
             }
             QCOMPARE(Tag(pages->currentWidget()), image);
             QTRY_VERIFY_WITH_TIMEOUT(GraphDrawnFlags[image], 3000);
-            const QImage before = GraphImages[image]->Bitmap.copy();
+            const QImage before = GraphImages[image]->Bitmap().copy();
             QPushButton* start = moment == "KHX" ? form.bATStart : moment == "Noise" ? form.bStartNoise : form.bStartPFC;
             start->click();
             QVERIFY(Stand->ReadUntil("#", 2000).contains("#"));
@@ -140,7 +140,7 @@ private slots:
             Stand->HangUp();
             status = moment + (moment == "PFC" ? " interrupted: 3 of 200 points" : " interrupted: 3 of 12,000 points");
             kept = [moment, image, before] {
-                QTRY_VERIFY_WITH_TIMEOUT(GraphImages[image]->Bitmap != before, 3000);
+                QTRY_VERIFY_WITH_TIMEOUT(GraphImages[image]->Bitmap() != before, 3000);
                 for (int n = 0; n < 3; ++n) {
                     if (moment == "KHX") {
                         QCOMPARE(CrossLoadAt(11, n).voltage, 11.5f);

@@ -13,7 +13,6 @@
 #include "core/AppSettings.h"
 #include "config/SettingsFile.h"
 #include "graphs/GraphControls.h"
-#include "graphs/GraphImage.h"
 #include "graphs/GraphState.h"
 #include "report/TestReport.h"
 #include "core/Fonts.h"
@@ -67,7 +66,7 @@ private slots:
         FillRandomResults();
         form.PC->setCurrentWidget(form.TabKHX);  // paints the +3.3V map
         QVERIFY(GraphDrawnFlags[1]);
-        const QImage shown = GraphImages[1]->Bitmap.copy();
+        const QImage shown = GraphImages[1]->Bitmap().copy();
         const QSize size = form.size();
 
         const QList<TReportGraph> graphs = PaintReportGraphs(nullptr);
@@ -75,10 +74,10 @@ private slots:
         QCOMPARE(form.PC->currentWidget(), form.TabKHX);
         QCOMPARE(form.KHX_GPC->currentIndex(), 0);
         QCOMPARE(form.size(), size);
-        QCOMPARE(GraphImages[1]->Bitmap, shown);
+        QCOMPARE(GraphImages[1]->Bitmap(), shown);
         // The graphs the window never showed are neither drawn on its images nor counted.
         for (int n = 2; n <= GraphCount; ++n) {
-            QVERIFY2(GraphImages[n]->Bitmap.isNull(), qPrintable(QString::number(n)));
+            QVERIFY2(GraphImages[n]->Bitmap().isNull(), qPrintable(QString::number(n)));
             QVERIFY(!GraphDrawnFlags[n]);
         }
     }

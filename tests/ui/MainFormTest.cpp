@@ -20,7 +20,7 @@
 #include "WindowFixture.h"
 #include "core/AppSettings.h"
 #include "core/ProgramState.h"
-#include "graphs/GraphImage.h"
+#include "ui/GraphImage.h"
 #include "ui/ChannelControls.h"
 #include "ui/Widgets.h"
 
@@ -112,11 +112,14 @@ private slots:
         CheckTable(FrontNoiseFreqLabelTable, form, "FPNF%1Sensor", false);
         CheckTable(FrontDeviationLabelTable, form, "FPVD%1Sensor", false);
         CheckTable(FrontPassLabelTable, form, "FPCP%1Status", false);
-        CheckTable(GraphImages, form, "Image%1", true);
+        CheckTable(form.Image, form, "Image%1", true);
         CheckTable(TemperatureLabelTable, form, "T%1Sensor", false);
-        // The sub-page of each image carries the image's number too.
+        // The graphs' table reaches the same images, each numbered as its name says, and the
+        // sub-page of each image carries the image's number too.
         for (int n = 1; n <= 26; ++n) {
-            QCOMPARE(GraphImages[n]->parentWidget(), form.GraphSheet[n]);
+            QCOMPARE(GraphImages[n], static_cast<TImageControl*>(form.Image[n]));
+            QCOMPARE(GraphImages[n]->Number(), n);
+            QCOMPARE(form.Image[n]->parentWidget(), form.GraphSheet[n]);
             QCOMPARE(Tag(form.GraphSheet[n]), n);
         }
         for (int n = 1; n <= 11; ++n)

@@ -1,4 +1,4 @@
-#include "graphs/GraphImage.h"
+#include "ui/GraphImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,10 +13,10 @@ int GraphImage::Number() const { return property("Tag").toInt(); }
 
 void GraphImage::paintEvent(QPaintEvent*)
 {
-    if (Bitmap.isNull())
+    if (Shown.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, Bitmap);
+    painter.drawImage(0, 0, Shown);
 }
 
 void GraphImage::mouseMoveEvent(QMouseEvent* event)
