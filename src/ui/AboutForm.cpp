@@ -15,7 +15,7 @@
 #include "core/Dialogs.h"
 #include "core/ProgramState.h"
 #include "ui/JpegImage.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 // The resources live in the static core library; nothing else refers to their object file,
 // so the linker keeps it only when it is named here. Must be called outside any namespace.

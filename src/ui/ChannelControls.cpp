@@ -10,7 +10,7 @@
 #include "core/Errors.h"
 #include "ui/ControlHandles.h"
 #include "ui/GraphImage.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "core/Controls.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 template <typename Widget>
 class TTextHandle final : public QObject, public TTextControl {

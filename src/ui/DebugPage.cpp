@@ -10,7 +10,7 @@
 
 #include "monitor/DebugConsole.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 void TMForm::BuildDebugPage()
 {

@@ -11,7 +11,7 @@
 #include "graphs/GraphState.h"
 #include "ui/GraphImage.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "ui/GraphImage.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "core/OffscreenNotices.h"
 #include "core/ProgramState.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 #include "ui/WireGraphs.h"
 
 namespace {

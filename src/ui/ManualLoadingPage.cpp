@@ -9,7 +9,7 @@
 
 #include "ui/ChannelLayout.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 QString Name(const char* pattern, int n) { return QString::fromLatin1(pattern).arg(n); }

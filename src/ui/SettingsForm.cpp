@@ -27,7 +27,7 @@
 #include "core/ProgramState.h"
 #include "ui/ColorList.h"
 #include "ui/SettingsFields.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 

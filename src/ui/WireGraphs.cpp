@@ -12,7 +12,7 @@
 #include "ui/ControlHandles.h"
 #include "ui/GraphPageHandlers.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 static_assert(TMForm::MaxWindowSize == MaxGraphWindowSize, "the graphs grow the window as far as it goes");
 

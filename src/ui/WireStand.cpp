@@ -26,7 +26,7 @@
 #include "ui/ControlHandles.h"
 #include "ui/MainForm.h"
 #include "ui/PaintPacer.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 

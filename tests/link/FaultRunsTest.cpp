@@ -26,7 +26,7 @@
 #include "link/Dispatcher.h"
 #include "ui/ChannelControls.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "link/Connection.h"
 #include "ui/ChannelControls.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 const QColor Green(0, 128, 0);

@@ -27,7 +27,7 @@
 #include "link/Connection.h"
 #include "ui/ChannelControls.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 

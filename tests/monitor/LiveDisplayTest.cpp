@@ -21,7 +21,7 @@
 #include "ui/ChannelControls.h"
 #include "core/Fonts.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 // Calls `seen` whenever `object` receives an event of `type`.

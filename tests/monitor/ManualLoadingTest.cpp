@@ -18,7 +18,7 @@
 #include "core/ProgramState.h"
 #include "monitor/ManualLoading.h"
 #include "ui/MainForm.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 using Settings = QList<int>;  // load channels 1..11 in order; missing ones are 0
 

@@ -89,6 +89,21 @@ private slots:
         QVERIFY2(run.Stderr.isEmpty(), qPrintable(run.Stderr));
     }
 
+    // The runner is for machines without a desktop: the program and every library it loads
+    // leave Qt's widget and chart libraries out.
+    void TheRunnerLoadsNoWidgetLibrary()
+    {
+        QProcess ldd;
+        ldd.start("ldd", {TARVIK_RUN});
+        QVERIFY(ldd.waitForFinished(30000));
+        QCOMPARE(ldd.exitCode(), 0);
+        const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+        QVERIFY2(libraries.contains("libQt6Core.so"), qPrintable(libraries));
+        QVERIFY2(libraries.contains("libQt6SerialPort.so"), qPrintable(libraries));
+        for (const char* widgets : {"libQt6Widgets", "libQt6Charts", "libQt6OpenGLWidgets"})
+            QVERIFY2(!libraries.contains(widgets), qPrintable(QString(widgets) + " is loaded:\n" + libraries));
+    }
+
     // A command line that cannot be used: exit 2 before anything is opened, the reason on
     // stderr, nothing on stdout.
     void BadCommandLinesAreRefused_data()

@@ -22,7 +22,7 @@
 #include "core/ProgramState.h"
 #include "ui/GraphImage.h"
 #include "ui/ChannelControls.h"
-#include "ui/Widgets.h"
+#include "ui/ControlBuilders.h"
 
 namespace {
 

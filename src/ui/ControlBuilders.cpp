@@ -1,4 +1,4 @@
-#include "core/ControlBuilders.h"
+#include "ui/ControlBuilders.h"
 
 #include <QClipboard>
 #include <QFontMetrics>
