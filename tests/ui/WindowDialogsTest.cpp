@@ -39,7 +39,8 @@ struct TSeen {
 };
 
 // Answers the next modal dialog of type Dialog with `answer` once it is up, noting what it
-// showed; gives up after two seconds (the program's wait then ends with no dialog seen).
+// showed; gives up after thirty seconds (a loaded machine may take seconds to show a file
+// dialog), and the program's wait then ends with no dialog seen.
 template <typename Dialog>
 void WhenShown(TSeen& seen, std::function<void(Dialog&)> answer)
 {
@@ -47,7 +48,7 @@ void WhenShown(TSeen& seen, std::function<void(Dialog&)> answer)
     auto* tries = new int(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, &seen, answer] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog && ++*tries < 200)
+        if (!dialog && ++*tries < 3000)
             return;
         timer->stop();
         timer->deleteLater();
