@@ -38,26 +38,34 @@ struct TSeen {
     bool Found = false;
 };
 
-// Answers the next modal dialog of type Dialog with `answer` once it is up, noting what it
-// showed; gives up after thirty seconds (a loaded machine may take seconds to show a file
-// dialog), and the program's wait then ends with no dialog seen.
+// Answers the next dialog of type Dialog with `answer` once it is up, noting what it showed;
+// gives up after thirty seconds (a loaded machine may take seconds to show a file dialog), and
+// the program's wait then ends with no dialog seen. The dialog is looked for among the visible
+// top-level windows, not only as the active modal one, so a window another test left behind
+// never hides it.
+template <typename Dialog>
+Dialog* ShownDialog()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<Dialog*>(window); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
 template <typename Dialog>
 void WhenShown(TSeen& seen, std::function<void(Dialog&)> answer)
 {
     auto* timer = new QTimer;
     auto* tries = new int(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, &seen, answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        Dialog* dialog = ShownDialog<Dialog>();
         if (!dialog && ++*tries < 3000)
             return;
         timer->stop();
         timer->deleteLater();
         delete tries;
-        if (!dialog) {
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
+        if (!dialog)
             return;
-        }
         seen.Found = true;
         seen.Title = dialog->windowTitle();
         seen.OpenDialogs = OpenDialogCount();
